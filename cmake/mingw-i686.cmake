@@ -1,0 +1,14 @@
+# Cross-build for 32-bit Windows with mingw-w64 (posix thread model).
+set(CMAKE_SYSTEM_NAME Windows)
+set(CMAKE_SYSTEM_PROCESSOR x86)
+
+set(QDM_TRIPLE i686-w64-mingw32)
+set(CMAKE_C_COMPILER   ${QDM_TRIPLE}-gcc-posix)
+set(CMAKE_CXX_COMPILER ${QDM_TRIPLE}-g++-posix)
+set(CMAKE_RC_COMPILER  ${QDM_TRIPLE}-windres)
+set(CMAKE_DLLTOOL      ${QDM_TRIPLE}-dlltool)
+
+set(CMAKE_FIND_ROOT_PATH /usr/${QDM_TRIPLE})
+set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
+set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
+set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)

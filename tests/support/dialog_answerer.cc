@@ -1,0 +1,84 @@
+#include "tests/support/dialog_answerer.h"
+
+#include <algorithm>
+
+namespace {
+
+struct Search {
+    DWORD processId;
+    HWND found;
+};
+
+BOOL CALLBACK FindDialog(HWND window, LPARAM param)
+{
+    auto* search = reinterpret_cast<Search*>(param);
+    DWORD owner = 0;
+    ::GetWindowThreadProcessId(window, &owner);
+    wchar_t className[64] = L"";
+    ::GetClassNameW(window, className, 64);
+    if (owner == search->processId && ::IsWindowVisible(window) &&
+        std::wstring(className) == L"#32770") {
+        search->found = window;
+        return FALSE;
+    }
+    return TRUE;
+}
+
+BOOL CALLBACK CollectText(HWND child, LPARAM param)
+{
+    wchar_t text[1024] = L"";
+    ::GetWindowTextW(child, text, 1024);
+    if (text[0] != L'\0')
+        reinterpret_cast<std::vector<std::wstring>*>(param)->push_back(text);
+    return TRUE;
+}
+
+} // namespace
+
+CDialogAnswerer::CDialogAnswerer(int button, DWORD timeoutMs)
+    : m_thread([this, button, timeoutMs] { Watch(button, timeoutMs); })
+{
+}
+
+CDialogAnswerer::~CDialogAnswerer() { Join(); }
+
+bool CDialogAnswerer::Join()
+{
+    if (m_thread.joinable())
+        m_thread.join();
+    return m_answered;
+}
+
+bool CDialogAnswerer::HasControlText(const std::wstring& text) const
+{
+    return std::find(m_controlTexts.begin(), m_controlTexts.end(), text) != m_controlTexts.end();
+}
+
+void CDialogAnswerer::Watch(int button, DWORD timeoutMs)
+{
+    DWORD start = ::GetTickCount();
+    while (::GetTickCount() - start < timeoutMs) {
+        Search search = {::GetCurrentProcessId(), nullptr};
+        ::EnumWindows(FindDialog, reinterpret_cast<LPARAM>(&search));
+        if (search.found) {
+            // The dialog fills its controls after it shows: read them once
+            // they have stopped changing.
+            std::vector<std::wstring> previous;
+            int unchanged = 0;
+            for (int sample = 0; sample < 100 && unchanged < 8; ++sample) {
+                ::Sleep(100);
+                m_controlTexts.clear();
+                ::EnumChildWindows(search.found, CollectText, reinterpret_cast<LPARAM>(&m_controlTexts));
+                unchanged = m_controlTexts == previous ? unchanged + 1 : 0;
+                previous = m_controlTexts;
+            }
+            wchar_t caption[256] = L"";
+            ::GetWindowTextW(search.found, caption, 256);
+            m_caption = caption;
+            ::PostMessageW(search.found, WM_COMMAND, MAKEWPARAM(button, BN_CLICKED), 0);
+            m_answered = true;
+            return;
+        }
+        ::Sleep(50);
+    }
+}

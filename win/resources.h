@@ -1,0 +1,12 @@
+#pragma once
+// Resource lookup in the user's default language first, then language-
+// neutrally (the platform's own choice among the languages the module has).
+#include <windows.h>
+#include <string>
+
+HRSRC FindLocalizedResource(HMODULE module, LPCWSTR type, LPCWSTR name, LANGID preferred);
+HRSRC FindLocalizedResource(HMODULE module, LPCWSTR type, LPCWSTR name);
+
+// A string-table entry; empty when the string does not exist.
+std::wstring LoadResString(UINT id, HMODULE module, LANGID preferred);
+std::wstring LoadResString(UINT id, HMODULE module = nullptr);
