@@ -1,6 +1,8 @@
 // Throughput of QDM_OpenURL against a bare WinINet read loop with the same
 // chunk size, both writing the body to a file, in the same run.
-// Usage: transfer_bench.exe <url> [rounds]
+// The peak working set is read after a small body and again after the large
+// ones: it must not grow with the body's size.
+// Usage: transfer_bench.exe <large-body-url> <small-body-url> [rounds]
 #include "app/log.h"
 #include "download/qdm_internet_request.h"
 #include "win/internet_handle.h"
@@ -85,6 +87,13 @@ bool OurTransfer(const std::wstring& url, const std::wstring& path, ULONGLONG& b
     return result == kTransferComplete;
 }
 
+double PeakWorkingSetMiB()
+{
+    PROCESS_MEMORY_COUNTERS memory = {sizeof(memory)};
+    ::GetProcessMemoryInfo(::GetCurrentProcess(), &memory, sizeof(memory));
+    return memory.PeakWorkingSetSize / 1048576.0;
+}
+
 double Median(std::vector<double> values)
 {
     std::sort(values.begin(), values.end());
@@ -95,13 +104,22 @@ double Median(std::vector<double> values)
 
 int wmain(int argc, wchar_t** argv)
 {
-    if (argc < 2) {
-        std::fprintf(stderr, "usage: transfer_bench <url> [rounds]\n");
+    if (argc < 3) {
+        std::fprintf(stderr, "usage: transfer_bench <large-body-url> <small-body-url> [rounds]\n");
         return 2;
     }
     std::wstring url = argv[1];
-    int rounds = argc > 2 ? _wtoi(argv[2]) : 3;
+    int rounds = argc > 3 ? _wtoi(argv[3]) : 3;
     std::wstring path = ScratchFile();
+
+    ULONGLONG smallBytes = 0;
+    if (!OurTransfer(argv[2], path, smallBytes)) {
+        std::fprintf(stderr, "transfer of the small body failed\n");
+        return 1;
+    }
+    double peakAfterSmall = PeakWorkingSetMiB();
+
+    // Alternate the two so that a busy machine slows both alike.
     std::vector<double> bare, ours;
     ULONGLONG bytes = 0;
     for (int round = 0; round < rounds; ++round) {
@@ -114,19 +132,18 @@ int wmain(int argc, wchar_t** argv)
                 std::fprintf(stderr, "transfer failed (%s)\n", which == 0 ? "bare loop" : "QDM_OpenURL");
                 return 1;
             }
-            double megabytesPerSecond = bytes / 1048576.0 / Seconds(start, end);
-            (which == 0 ? bare : ours).push_back(megabytesPerSecond);
+            (which == 0 ? bare : ours).push_back(bytes / 1048576.0 / Seconds(start, end));
         }
     }
     ::DeleteFileW(path.c_str());
 
-    PROCESS_MEMORY_COUNTERS memory = {sizeof(memory)};
-    ::GetProcessMemoryInfo(::GetCurrentProcess(), &memory, sizeof(memory));
     double bareMedian = Median(bare), oursMedian = Median(ours);
-    std::printf("body: %.0f MiB, rounds: %d\n", bytes / 1048576.0, rounds);
-    std::printf("bare WinINet loop: %.1f MB/s (median)\n", bareMedian);
-    std::printf("QDM_OpenURL:       %.1f MB/s (median)\n", oursMedian);
-    std::printf("ratio QDM_OpenURL / bare loop: %.3f (goal: at least 0.95)\n", oursMedian / bareMedian);
-    std::printf("peak working set: %.1f MiB\n", memory.PeakWorkingSetSize / 1048576.0);
+    std::printf("transfer: %.0f MiB body, %d rounds, chunks of %lu bytes\n", bytes / 1048576.0, rounds,
+                static_cast<unsigned long>(kTransferChunkSize));
+    std::printf("  bare WinINet loop: %.1f MB/s (median)\n", bareMedian);
+    std::printf("  QDM_OpenURL:       %.1f MB/s (median)\n", oursMedian);
+    std::printf("  ratio QDM_OpenURL / bare loop: %.3f (goal: at least 0.95)\n", oursMedian / bareMedian);
+    std::printf("  peak working set: %.1f MiB after a %.0f MiB body, %.1f MiB after the %.0f MiB bodies\n",
+                peakAfterSmall, smallBytes / 1048576.0, PeakWorkingSetMiB(), bytes / 1048576.0);
     return 0;
 }

@@ -167,6 +167,7 @@ int CHttpTransfer::Connect(const std::wstring& userAgent)
     if (!m_request)
         return InternetFailure(::GetLastError());
     LogPrint(L"OpenRequest succeeded, pHTTP_File = 0x%p\n", m_request.Get());
+    CTransferPlatform::Current().PrepareRequest(m_request.Get());
     return kTransferComplete;
 }
 
@@ -321,6 +322,13 @@ std::wstring CHttpTransfer::QueryText(DWORD info)
 
 int CHttpTransfer::InternetFailure(DWORD error)
 {
+    return InternetErrorResult(error, m_errorText);
+}
+
+} // namespace
+
+int InternetErrorResult(DWORD error, std::wstring* errorText)
+{
     wchar_t message[2048] = L"";
     DWORD length = ::FormatMessageW(FORMAT_MESSAGE_FROM_HMODULE | FORMAT_MESSAGE_FROM_SYSTEM |
                                         FORMAT_MESSAGE_IGNORE_INSERTS,
@@ -330,12 +338,11 @@ int CHttpTransfer::InternetFailure(DWORD error)
     if (text.size() >= 3 && text.compare(text.size() - 2, 2, L"\r\n") == 0)
         text.resize(text.size() - 2);
     TrimServerText(text);
-    SetErrorText(text);
+    if (errorText)
+        *errorText = text;
     LogPrint(L"Internet exception, error %d, %s\n", error, text.c_str());
     return error == ERROR_INTERNET_TIMEOUT ? kTransferTimedOut : kTransferFailed;
 }
-
-} // namespace
 
 int QDM_OpenURL(HWND parent, const std::wstring& url, ITransferOutput& output,
                 std::wstring& contentType, IQDM_DownloadProgress* progress, DWORD resumeOffset,

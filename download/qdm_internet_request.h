@@ -19,5 +19,9 @@ int QDM_OpenURL(HWND parent, const std::wstring& url, ITransferOutput& output,
                 bool podcast, const std::wstring& extraUserAgent, HANDLE lock,
                 std::wstring* errorText, bool textCheck);
 
+// An error of the Internet library as a result: its message (trimmed) into
+// errorText and the log; kTransferTimedOut for a time-out, else kTransferFailed.
+int InternetErrorResult(DWORD error, std::wstring* errorText);
+
 // Bytes read per call: progress is reported after each read.
 constexpr DWORD kTransferChunkSize = 8000;

@@ -12,6 +12,9 @@ public:
     // Lets the user authenticate for this request; returns the dialog's
     // result (ERROR_INTERNET_FORCE_RETRY, ERROR_CANCELLED, ...).
     virtual DWORD AskForCredentials(HWND parent, HINTERNET request);
+    // Called with each new request before it is sent. The program leaves
+    // the library's defaults alone; a test may shorten its time-outs.
+    virtual void PrepareRequest(HINTERNET /*request*/) {}
     // Free bytes of the volume that holds folder; false when unknown.
     virtual bool FreeBytes(const std::wstring& folder, ULONGLONG& freeBytes);
 
