@@ -1,5 +1,23 @@
 # Test executables of download/.
 
+# --- Descriptors ---
+qdm_add_test(descriptor_tests
+  ${CMAKE_CURRENT_LIST_DIR}/descriptor_parser_test.cc
+  ${CMAKE_CURRENT_LIST_DIR}/descriptor_text_test.cc
+  ${CMAKE_CURRENT_LIST_DIR}/descriptor_url_test.cc
+  ${CMAKE_CURRENT_LIST_DIR}/descriptor_file_test.cc
+  ${CMAKE_CURRENT_LIST_DIR}/descriptor_launch_test.cc
+  ${CMAKE_CURRENT_LIST_DIR}/descriptor_test_env.cc
+  ${CMAKE_SOURCE_DIR}/app/QuorvaDownloadManager.rc
+  $<TARGET_OBJECTS:qdm_title_library_hook>
+  LIBS qdm_descriptor)
+
+# Stands in for a new instance of the program: a "QDMDialog" window.
+add_executable(descriptor_window_helper WIN32 ${CMAKE_CURRENT_LIST_DIR}/descriptor_window_helper.cc)
+target_link_options(descriptor_window_helper PRIVATE -municode)
+target_link_libraries(descriptor_window_helper PRIVATE user32 shell32)
+add_dependencies(descriptor_tests descriptor_window_helper)
+
 # --- HTTP transfer layer ---
 qdm_add_test(transfer_text_tests
   ${CMAKE_CURRENT_LIST_DIR}/transfer_text_test.cc
