@@ -33,6 +33,7 @@ bash "$root/scripts/wine-prefix.sh" "$build" || exit 1
 
 status=0
 ctest --test-dir "$build" --output-on-failure || status=1
+bash "$root/scripts/fuzz.sh" "$build" 20 || status=1
 
 export QDM_BUILD_DIR="$build" QDM_SOURCE_DIR="$root"
 /usr/bin/python3 -m pytest -q -p no:cacheprovider "$root/tests/system"
