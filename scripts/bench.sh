@@ -25,3 +25,8 @@ title() { echo "$base/cgi-bin/qw_assemble_title_dynamic.qa?user_id=bench&product
 
 QDM_WINE_TIMEOUT=600 "$root/scripts/wine-run.sh" "$build" "$build/bin/transfer_bench.exe" \
   "$(title BENCH256)" "$(title BENCH32)" 5
+
+title="$build/bench/hour.qax"
+mkdir -p "$build/bench"
+[ -f "$title" ] || /usr/bin/python3 "$root/testing/titles/make_bench_title.py" "$title" 3600
+"$root/scripts/wine-run.sh" "$build" "$build/bin/decode_bench.exe" "Z:${title//\//\\}"

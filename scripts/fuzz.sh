@@ -13,15 +13,22 @@ CC=clang CXX=clang++ cmake -S "$root/fuzz" -B "$out" -G Ninja -DCMAKE_BUILD_TYPE
 cmake --build "$out" >/dev/null
 
 status=0
-for seeds in "$root"/fuzz/corpus/*/; do
-  name="$(basename "$seeds")"
+for source in "$root"/fuzz/*_fuzzer.cc; do
+  name="$(basename "$source" _fuzzer.cc)"
   target="$out/${name}_fuzzer"
-  # New inputs go to the build folder; the seeds in the source tree stay as they are.
+  # Seeds: the corpus kept in the source tree, or made by a script (titles
+  # are generated, never committed). New inputs go to the build folder.
+  seeds="$root/fuzz/corpus/$name"
+  if [ -f "$root/fuzz/make_${name}_seeds.py" ]; then
+    seeds="$out/seeds/$name"
+    [ -d "$seeds" ] || /usr/bin/python3 "$root/fuzz/make_${name}_seeds.py" "$seeds"
+  fi
   work="$out/corpus/$name"
   mkdir -p "$work" "$out/artifacts"
   echo "fuzz: $name for ${seconds}s"
-  if ! "$target" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 -print_final_stats=1 \
-        -artifact_prefix="$out/artifacts/$name-" "$work" "$seeds" >"$out/$name.log" 2>&1; then
+  if ! "$target" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 -max_len=65536 \
+        -print_final_stats=1 -artifact_prefix="$out/artifacts/$name-" "$work" "$seeds" \
+        >"$out/$name.log" 2>&1; then
     echo "fuzz: $name FAILED (log: $out/$name.log)"
     tail -n 40 "$out/$name.log"
     status=1
