@@ -57,12 +57,12 @@ DWORD GetSettingDword(const std::wstring& subPath, const std::wstring& name, DWO
 }
 
 std::wstring GetSettingString(const std::wstring& subPath, const std::wstring& name,
-                              const std::wstring& defaultValue)
+                              const std::wstring& defaultValue, size_t maxChars)
 {
     CRegKey key;
     std::wstring value = defaultValue;
     if (key.Open(HKEY_CURRENT_USER, KeyPath(subPath), KEY_READ) == ERROR_SUCCESS)
-        key.ReadString(name, value, 255);
+        key.ReadString(name, value, maxChars);
     return value;
 }
 

@@ -42,3 +42,14 @@ qdm_add_test(http_transfer_tests
 set_tests_properties(http_transfer_tests PROPERTIES
   FIXTURES_REQUIRED store_sim
   ENVIRONMENT "QDM_STORE_SIM_DIR=${QDM_STORE_SIM_DIR}")
+
+qdm_add_test(download_engine_tests
+  ${CMAKE_CURRENT_LIST_DIR}/engine_fixture.cc
+  ${CMAKE_CURRENT_LIST_DIR}/download_engine_test.cc
+  ${CMAKE_CURRENT_LIST_DIR}/download_persistence_test.cc
+  ${CMAKE_SOURCE_DIR}/app/QuorvaDownloadManager.rc
+  $<TARGET_OBJECTS:qdm_title_library_hook>
+  LIBS qdm_ui)
+set_tests_properties(download_engine_tests PROPERTIES
+  FIXTURES_REQUIRED store_sim
+  ENVIRONMENT "QDM_STORE_SIM_DIR=${QDM_STORE_SIM_DIR}")

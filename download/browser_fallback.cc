@@ -1,0 +1,48 @@
+#include "download/browser_fallback.h"
+
+#include "app/log.h"
+#include "app/resource_ids.h"
+#include "app/settings_values.h"
+#include "win/resources.h"
+
+#include <shellapi.h>
+
+#include <atomic>
+
+namespace {
+std::atomic<CBrowserFallbackPrompt*> g_prompt{nullptr};
+}
+
+void CBrowserFallbackPrompt::OpenAddress(const std::wstring& address)
+{
+    ::ShellExecuteW(nullptr, L"open", address.c_str(), nullptr, nullptr, SW_SHOWNORMAL);
+}
+
+CBrowserFallbackPrompt* CBrowserFallbackPrompt::Current() { return g_prompt.load(); }
+
+CBrowserFallbackPrompt* CBrowserFallbackPrompt::Install(CBrowserFallbackPrompt* prompt)
+{
+    return g_prompt.exchange(prompt);
+}
+
+void OfferBrowserDownload(HWND window, const std::wstring& url)
+{
+    CBrowserFallbackPrompt* prompt = CBrowserFallbackPrompt::Current();
+    if (prompt == nullptr) {
+        LogPrint(L"The download of %s could not begin\n", url.c_str());
+        return;
+    }
+    INT_PTR answer = IDOK;
+    if (GetSetting(Settings::PromptUseWebBrowser) != 0) {
+        bool dontAskAgain = false;
+        answer = prompt->Ask(window, dontAskAgain);
+        if (answer == IDOK)
+            SetSetting(Settings::PromptUseWebBrowser, dontAskAgain ? 0 : 1);
+    }
+    if (answer == IDOK) {
+        prompt->OpenAddress(LoadResString(IDS_FIREWALL_HELP_URL));
+        prompt->OpenAddress(url);
+    } else if (answer == IDHELP) {
+        prompt->OpenAddress(LoadResString(IDS_DOWNLOAD_HELP_URL));
+    }
+}

@@ -1,0 +1,269 @@
+// The body of an entry's worker thread: one attempt at moving the title's
+// bytes into its partial file, and what follows from the result.
+#include "download/download_entry.h"
+
+#include "app/folders.h"
+#include "app/log.h"
+#include "app/resource_ids.h"
+#include "app/settings_values.h"
+#include "download/build_assemble_url.h"
+#include "download/browser_fallback.h"
+#include "download/qdm_internet_request.h"
+#include "download/resume_record.h"
+#include "download/window_messages.h"
+#include "win/resources.h"
+#include "win/text.h"
+
+#include <ctime>
+
+class CEntryTransfer {
+public:
+    explicit CEntryTransfer(CDownloadEntry& entry) : m_entry(entry) {}
+    void Run();
+
+private:
+    DWORD ResumeOffset();
+    bool OpenPartialFile(DWORD offset);
+    std::wstring RetryUserAgentText();
+    void Completed();
+    void Stopped();
+    void ServerText(std::wstring errorText);
+    void DiskFull(const std::wstring& errorText);
+    void OtherFailure(const std::wstring& errorText);
+    void ShowError(const std::wstring& text);
+    void Post(UINT message) { ::PostMessageW(m_entry.m_window, message, 0, reinterpret_cast<LPARAM>(&m_entry)); }
+
+    CDownloadEntry& m_entry;
+    std::wstring m_url;
+    CHandle m_file;
+};
+
+namespace {
+
+// "Retry Count" limited by the automatic retries, when those are set.
+DWORD RetryCount(DWORD maxAutoRetries)
+{
+    DWORD count = GetSetting(Settings::RetryCount);
+    if (maxAutoRetries > 0 && maxAutoRetries < count)
+        count = maxAutoRetries;
+    return count;
+}
+
+std::wstring ElapsedClock(DWORD milliseconds)
+{
+    DWORD seconds = milliseconds / 1000;
+    return FormatPlatform(L"%02d:%02d:%02d", seconds / 3600, seconds / 60 % 60, seconds % 60);
+}
+
+bool IsTextType(const std::wstring& contentType)
+{
+    return contentType.find(L"text/html") != std::wstring::npos ||
+           contentType.find(L"text/plain") != std::wstring::npos;
+}
+
+} // namespace
+
+DWORD WINAPI CDownloadEntry::TransferThread(void* entry)
+{
+    try {
+        CEntryTransfer(*static_cast<CDownloadEntry*>(entry)).Run();
+    } catch (...) {
+        LogPrint(L"Unhandled exception in the download thread\n");
+    }
+    return 0;
+}
+
+void CEntryTransfer::Run()
+{
+    DescriptorRecord& record = m_entry.m_record;
+    bool podcast = false;
+    if (FieldText(record.downloadType) == "podcast") {
+        StoreField(record.downloadType, "Now");
+        podcast = true;
+    }
+    m_url = Utf8ToWide(BuildAssembleUrl(record));
+    m_entry.SetStatus(IDS_STATUS_PREPARING);
+    LogPrint(L"Target Quorva audio file path \"%s\"\n", m_entry.m_partialPath.c_str());
+
+    DWORD offset = ResumeOffset();
+    if (!OpenPartialFile(offset))
+        return;
+    m_entry.m_totalBytes = 0;
+    m_entry.m_bytesDownloaded = 0;
+    m_entry.m_remainingSeconds = -1;
+    DWORD start = ::GetTickCount();
+
+    CFileOutput output(m_file.Get(), m_entry.m_partialPath);
+    std::wstring contentType, errorText;
+    int result = QDM_OpenURL(m_entry.m_window, m_url, output, contentType, &m_entry, offset, podcast,
+                             RetryUserAgentText(), m_entry.m_lock, &errorText, true);
+    LogPrint(L"Download of %s took %s with result %d\n", m_url.c_str(),
+             ElapsedClock(::GetTickCount() - start).c_str(), result);
+    if (IsTextType(contentType) && ::SetFilePointer(m_file.Get(), 0, nullptr, FILE_CURRENT) != 0)
+        result = kTransferServerText;
+    m_file.Close();
+
+    switch (result) {
+    case kTransferComplete:
+        Completed();
+        break;
+    case kTransferStopped:
+        Stopped();
+        break;
+    case kTransferServerText:
+        ServerText(errorText);
+        break;
+    case kTransferDiskFull:
+        DiskFull(errorText);
+        break;
+    default:
+        OtherFailure(errorText);
+        break;
+    }
+}
+
+DWORD CEntryTransfer::ResumeOffset()
+{
+    const DescriptorRecord& record = m_entry.m_record;
+    DWORD offset = 0;
+    CResumeRecord saved;
+    WIN32_FILE_ATTRIBUTE_DATA partial;
+    if (::GetFileAttributesExW(m_entry.m_partialPath.c_str(), GetFileExInfoStandard, &partial) &&
+        !(partial.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) && ReadResumeRecord(record, saved) &&
+        saved.url == m_url && saved.localPath == m_entry.m_partialPath)
+        offset = partial.nFileSizeLow;
+    m_entry.m_startDownloadSize = offset;
+    LogPrint(L"Start to download to local %s file from position %u\n", m_entry.m_partialPath.c_str(),
+             offset);
+    WriteResumeRecord(record, CResumeRecord{m_url, m_entry.m_partialPath});
+    return offset;
+}
+
+bool CEntryTransfer::OpenPartialFile(DWORD offset)
+{
+    const std::wstring& path = m_entry.m_partialPath;
+    DWORD disposition = offset > 0 ? OPEN_ALWAYS : CREATE_ALWAYS;
+    for (int attempt = 0; attempt < 2 && !m_file; ++attempt) {
+        m_file.Reset(::CreateFileW(path.c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ,
+                                   nullptr, disposition, FILE_ATTRIBUTE_NORMAL, nullptr));
+        DWORD attributes = ::GetFileAttributesW(path.c_str());
+        if (!m_file && attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY))
+            ::RemoveDirectoryW(path.c_str());
+        else
+            break;
+    }
+    if (!m_file) {
+        DWORD error = ::GetLastError();
+        LogPrint(L"Unable to open local file \"%s\". Error %d.\n", path.c_str(), error);
+        std::wstring message = LoadResString(IDS_UNABLE_TO_OPEN_FILE);
+        size_t placeholder = message.find(L"%1");
+        if (placeholder != std::wstring::npos)
+            message.replace(placeholder, 2, path);
+        ShowError(message);
+        return false;
+    }
+    if (offset > 0)
+        ::SetFilePointer(m_file.Get(), 0, nullptr, FILE_END);
+    return true;
+}
+
+std::wstring CEntryTransfer::RetryUserAgentText()
+{
+    int streak = m_entry.m_retryStreak;
+    if (streak <= 0)
+        return std::wstring();
+    DWORD period = GetSetting(Settings::RetryPeriod);
+    return FormatPlatform(L" %d/%d/%d; ", streak, RetryCount(m_entry.m_maxAutoRetries),
+                          period < 1 ? 1 : period);
+}
+
+void CEntryTransfer::Completed()
+{
+    m_entry.SetStatusString(LoadResString(IDS_STATUS_COMPLETED_CLEANUP));
+    DeleteResumeRecord(m_entry.m_record);
+    std::wstring finalPath = m_entry.m_partialPath;
+    finalPath.replace(finalPath.size() - 8, 8, m_entry.m_extension);
+    ::SetFileAttributesW(finalPath.c_str(), FILE_ATTRIBUTE_NORMAL);
+    ::DeleteFileW(finalPath.c_str());
+    if (!::MoveFileW(m_entry.m_partialPath.c_str(), finalPath.c_str()))
+        LogPrint(L"Error moving file %s to %s, last error %d\n", m_entry.m_partialPath.c_str(),
+                 finalPath.c_str(), ::GetLastError());
+    m_entry.m_finalPath = finalPath;
+    m_entry.m_downloadTime = static_cast<int64_t>(std::time(nullptr));
+    m_entry.m_processing = true;
+    m_entry.RebuildInfoText();
+    m_entry.Update();
+    Post(UM_TRANSFER_DONE);
+}
+
+void CEntryTransfer::Stopped()
+{
+    if (m_entry.m_paused)
+        m_entry.SetStatusText(L"Download paused");
+    else
+        m_entry.SetStatus(IDS_STATUS_CANCELLED_CLEANUP);
+}
+
+void CEntryTransfer::ServerText(std::wstring errorText)
+{
+    if (errorText.empty()) {
+        std::string head(1000, '\0');
+        CHandle file(::CreateFileW(m_entry.m_partialPath.c_str(), GENERIC_READ,
+                                   FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, 0, nullptr));
+        DWORD read = 0;
+        if (file)
+            ::ReadFile(file.Get(), &head[0], 1000, &read, nullptr);
+        errorText = AnsiToWide(head.substr(0, read));
+    }
+    LogPrint(L"Server error %s\n", errorText.c_str());
+    std::wstring status = LoadResString(IDS_STATUS_CONTENT_ERROR) + L"\n" + errorText;
+    m_entry.SetStatusString(status);
+    ShowError(status);
+    DeleteResumeRecord(m_entry.m_record);
+    ::DeleteFileW(m_entry.m_partialPath.c_str());
+    Post(UM_DOWNLOAD_FAILED);
+}
+
+void CEntryTransfer::DiskFull(const std::wstring& errorText)
+{
+    LogPrint(L"%s\n", errorText.c_str());
+    m_entry.SetStatusString(errorText);
+    ShowError(errorText);
+    Post(UM_DOWNLOAD_FAILED);
+}
+
+void CEntryTransfer::OtherFailure(const std::wstring& errorText)
+{
+    m_entry.SetStatusString(errorText);
+    DWORD retryCount = RetryCount(m_entry.m_maxAutoRetries);
+    if (static_cast<DWORD>(m_entry.m_retryStreak) < retryCount &&
+        static_cast<DWORD>(m_entry.m_autoRetriesUsed) < m_entry.m_maxAutoRetries) {
+        ++m_entry.m_retryStreak;
+        ++m_entry.m_autoRetriesUsed;
+        m_entry.SetStatus(IDS_STATUS_RETRYING, static_cast<int>(m_entry.m_retryStreak),
+                          static_cast<int>(retryCount));
+        Post(UM_RETRY_DOWNLOAD);
+        return;
+    }
+    Post(UM_DOWNLOAD_FAILED);
+    WIN32_FILE_ATTRIBUTE_DATA partial;
+    bool hasData = ::GetFileAttributesExW(m_entry.m_partialPath.c_str(), GetFileExInfoStandard, &partial) &&
+                   (partial.nFileSizeLow != 0 || partial.nFileSizeHigh != 0);
+    if (!hasData) {
+        OfferBrowserDownload(m_entry.m_window, m_url);
+        return;
+    }
+    std::wstring notice = LoadResString(IDS_CONNECTION_INTERRUPTED);
+    wchar_t* copy = new (std::nothrow) wchar_t[notice.size() + 1];
+    if (copy) {
+        wcscpy(copy, notice.c_str());
+        ::SendMessageW(m_entry.m_window, UM_SHOW_NOTICE, 0, reinterpret_cast<LPARAM>(copy));
+    }
+    m_entry.SetStatus(IDS_STATUS_ERROR_CLEANUP);
+}
+
+void CEntryTransfer::ShowError(const std::wstring& text)
+{
+    ::MessageBoxW(nullptr, text.c_str(), LoadResString(IDS_APP_TITLE).c_str(),
+                  MB_OK | MB_ICONERROR | MB_SETFOREGROUND | MB_TOPMOST);
+}

@@ -1,0 +1,39 @@
+#pragma once
+// The download window with its engine, on this thread's real message loop,
+// against the store simulator, in a registry and a download folder of its own.
+#include "download/download_engine.h"
+#include "download/download_entry.h"
+#include "tests/support/registry_sandbox.h"
+#include "tests/support/scratch_folder.h"
+#include "tests/support/store_sim_client.h"
+#include "ui/download_window.h"
+
+#include <gtest/gtest.h>
+#include <functional>
+#include <memory>
+
+class EngineTest : public ::testing::Test {
+protected:
+    CRegistrySandbox sandbox;
+    CScratchFolder downloads;
+    CScratchFolder descriptors;
+    CStoreSimClient store;
+    std::unique_ptr<CQDHelperDirectDlg> window;
+
+    void SetUp() override;
+    void TearDown() override;
+
+    void OpenWindow(const std::wstring& commandLineFile = L"");
+    // Closes the window as the user would; the engine saves the list.
+    void CloseWindow();
+    CDownloadEngine& Engine() { return *window->Engine(); }
+
+    // Adds a title to the store and writes a descriptor for it; returns its path.
+    std::wstring Descriptor(const std::wstring& productId, unsigned size, const std::wstring& extra = L"");
+    CDownloadEntry* Find(const std::string& productId);
+    // Dispatches messages until the condition holds or the time is up.
+    bool PumpUntil(const std::function<bool()>& condition, DWORD timeoutMs = 30000);
+    void Send(UINT message, CDownloadEntry* entry, WPARAM wParam = 0);
+    std::vector<std::string> Requests(const std::string& productId);
+    std::string FileBytes(const std::wstring& path) { return ReadFileBytes(path); }
+};
