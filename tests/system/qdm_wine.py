@@ -84,20 +84,29 @@ class WinePrefix:
     # --- registry --------------------------------------------------------
     def reg_export(self, key: str) -> dict:
         """Values of one key as {name: text}; None when the key is missing."""
+        for path, values in self.reg_export_tree(key).items():
+            if path.lower() == key.replace("HKCU", "HKEY_CURRENT_USER").replace(
+                    "HKLM", "HKEY_LOCAL_MACHINE").lower():
+                return values
+        return None
+
+    def reg_export_tree(self, key: str) -> dict:
+        """Every key below key (itself included) as {key path: {name: text}}."""
         out = self.path / "export.reg"
         result = self.run("reg", "export", key, "Z:" + str(out).replace("/", "\\"), "/y")
         if result.returncode != 0 or not out.exists():
-            return None
+            return {}
         text = out.read_bytes().decode("utf-16")
         out.unlink()
-        values, current = {}, None
+        keys, current = {}, None
         for line in text.splitlines():
             if line.startswith("["):
                 current = line.strip("[]")
-            elif current and current.lower() == key.lower() and "=" in line:
+                keys[current] = {}
+            elif current and "=" in line:
                 name, _, value = line.partition("=")
-                values[name.strip('"') if name != "@" else ""] = value
-        return values
+                keys[current][name.strip('"') if name != "@" else ""] = value
+        return keys
 
     def reg_add(self, key, name, value, kind="REG_SZ"):
         self.run("reg", "add", key, "/v", name, "/t", kind, "/d", str(value), "/f", check=True)

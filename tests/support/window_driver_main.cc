@@ -1,0 +1,40 @@
+// Drives a running download window from another process, the way a click
+// on a row's link does: the row's entry is taken from the list box's item
+// data and the link's message is posted to the window.
+// Usage: qdm_window_driver.exe pause|resume|cancel|clear <row>
+//        qdm_window_driver.exe rows   (prints the number of rows)
+#include "app/resource_ids.h"
+#include "download/window_messages.h"
+
+#include <cstdio>
+#include <cwchar>
+#include <windows.h>
+
+int wmain(int argc, wchar_t** argv)
+{
+    HWND window = ::FindWindowW(L"QDMDialog", nullptr);
+    HWND list = window ? ::GetDlgItem(window, IDC_DOWNLOAD_LIST) : nullptr;
+    if (list == nullptr || argc < 2)
+        return 2;
+    if (wcscmp(argv[1], L"rows") == 0) {
+        std::printf("%ld\n", static_cast<long>(::SendMessageW(list, LB_GETCOUNT, 0, 0)));
+        return 0;
+    }
+    if (argc < 3)
+        return 2;
+    struct Command {
+        const wchar_t* name;
+        UINT message;
+    } commands[] = {{L"pause", UM_PAUSE_DOWNLOAD},
+                    {L"resume", UM_RESUME_DOWNLOAD},
+                    {L"cancel", UM_CANCEL_DOWNLOAD},
+                    {L"clear", UM_CLEAR_DOWNLOAD}};
+    LRESULT entry = ::SendMessageW(list, LB_GETITEMDATA, _wtoi(argv[2]), 0);
+    if (entry == LB_ERR)
+        return 3;
+    for (const Command& command : commands) {
+        if (wcscmp(argv[1], command.name) == 0)
+            return ::PostMessageW(window, command.message, 0, entry) ? 0 : 1;
+    }
+    return 2;
+}
