@@ -9,6 +9,13 @@
 #define IDC_CLEAR_COMPLETED 1126
 #define IDC_DOWNLOADS_FOLDER 1129
 
+// The web browser prompt.
+#define IDD_BROWSER_PROMPT 149
+#define IDC_DONT_SHOW_AGAIN 1008
+#ifndef IDC_STATIC
+#define IDC_STATIC (-1)
+#endif
+
 #define IDS_DOWNLOAD_FOLDER_TITLE 103
 #define IDS_START_UP_MENU_LINK 104
 #define IDS_DISK_SPACE_LOW 190

@@ -7,6 +7,7 @@
 #include "win/com.h"
 #include "win/registry.h"
 #include "app/resource_ids.h"
+#include "ui/browser_prompt.h"
 #include "ui/download_window.h"
 
 #include <commctrl.h>
@@ -48,8 +49,11 @@ void RunDownloadRole(const std::wstring& file)
 {
     LogPrint(L"Preparing to download file...\n");
     RegisterDownloadWindowClass();
+    CBrowserPromptDialog browserPrompt;
+    CBrowserFallbackPrompt::Install(&browserPrompt);
     CQDHelperDirectDlg window(file, nullptr);
     window.DoModal(IDD_DOWNLOAD_WINDOW, nullptr);
+    CBrowserFallbackPrompt::Install(nullptr);
 }
 
 } // namespace

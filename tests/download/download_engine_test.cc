@@ -219,4 +219,42 @@ TEST_F(EngineTest, ADuplicateIsSkippedWhileRunningAndReplacedAfter)
     EXPECT_EQ(1u, Engine().Entries().size());
 }
 
+TEST_F(EngineTest, ARetryTimerThatFiresWhileBothSlotsAreBusyQueuesTheEntry)
+{
+    SetSettingDword(L"", L"Retry Period", 1);
+    OpenWindow();
+    std::wstring failing = Descriptor(L"F1", 20000);
+    store.SetFault(L"F1", L"status=500&body=&content_type=application/octet-stream&times=1");
+    Engine().QueueDescriptor(failing, true);
+    ASSERT_TRUE(PumpUntil([&] { return Find("F1") && Find("F1")->Flags().error; }));
+    // Both slots fill before the retry timer runs out.
+    for (const wchar_t* product : {L"F2", L"F3"}) {
+        std::wstring path = Descriptor(product, 600000);
+        store.SetFault(product, L"rate=300000");
+        Engine().QueueDescriptor(path, true);
+    }
+    ASSERT_TRUE(PumpUntil([&] { return Find("F1")->Flags().waiting; }, 10000))
+        << "the retry did not wait for a slot";
+    EXPECT_EQ(2, Engine().RunningCount());
+    EXPECT_FALSE(Find("F1")->IsRunning());
+    ASSERT_TRUE(PumpUntil([&] { return Find("F1")->Flags().downloaded; }, 30000));
+    EXPECT_TRUE(FileBytes(Find("F1")->FinalPath()) == store.Body(L"F1", L"mp332"));
+}
+
+// The hand-over text ends where cbData says, whatever follows in memory.
+TEST_F(EngineTest, ACopyDataPathIsBoundedByItsSize)
+{
+    OpenWindow();
+    std::wstring path = Descriptor(L"H1", 2000);
+    std::wstring padded = path + L"GARBAGE-WITHOUT-TERMINATOR";
+    COPYDATASTRUCT data = {9, static_cast<DWORD>(path.size() * sizeof(wchar_t)), &padded[0]};
+    EXPECT_EQ(TRUE, ::SendMessageW(window->Handle(), WM_COPYDATA, 0, reinterpret_cast<LPARAM>(&data)));
+    ASSERT_TRUE(PumpUntil([&] { return Find("H1") && Find("H1")->Flags().downloaded; }));
+
+    COPYDATASTRUCT other = {1, static_cast<DWORD>(path.size() * sizeof(wchar_t)), &padded[0]};
+    EXPECT_EQ(FALSE, ::SendMessageW(window->Handle(), WM_COPYDATA, 0, reinterpret_cast<LPARAM>(&other)));
+    COPYDATASTRUCT empty = {9, 0, &padded[0]};
+    EXPECT_EQ(FALSE, ::SendMessageW(window->Handle(), WM_COPYDATA, 0, reinterpret_cast<LPARAM>(&empty)));
+}
+
 } // namespace

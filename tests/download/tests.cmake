@@ -53,3 +53,8 @@ qdm_add_test(download_engine_tests
 set_tests_properties(download_engine_tests PROPERTIES
   FIXTURES_REQUIRED store_sim
   ENVIRONMENT "QDM_STORE_SIM_DIR=${QDM_STORE_SIM_DIR}")
+
+qdm_add_test(entry_naming_tests
+  ${CMAKE_CURRENT_LIST_DIR}/entry_naming_test.cc
+  $<TARGET_OBJECTS:qdm_title_library_hook>
+  LIBS qdm_download_engine)

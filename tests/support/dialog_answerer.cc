@@ -35,8 +35,8 @@ BOOL CALLBACK CollectText(HWND child, LPARAM param)
 
 } // namespace
 
-CDialogAnswerer::CDialogAnswerer(int button, DWORD timeoutMs)
-    : m_thread([this, button, timeoutMs] { Watch(button, timeoutMs); })
+CDialogAnswerer::CDialogAnswerer(int button, DWORD timeoutMs, int checkBox)
+    : m_thread([this, button, timeoutMs, checkBox] { Watch(button, timeoutMs, checkBox); })
 {
 }
 
@@ -54,7 +54,7 @@ bool CDialogAnswerer::HasControlText(const std::wstring& text) const
     return std::find(m_controlTexts.begin(), m_controlTexts.end(), text) != m_controlTexts.end();
 }
 
-void CDialogAnswerer::Watch(int button, DWORD timeoutMs)
+void CDialogAnswerer::Watch(int button, DWORD timeoutMs, int checkBox)
 {
     DWORD start = ::GetTickCount();
     while (::GetTickCount() - start < timeoutMs) {
@@ -75,6 +75,8 @@ void CDialogAnswerer::Watch(int button, DWORD timeoutMs)
             wchar_t caption[256] = L"";
             ::GetWindowTextW(search.found, caption, 256);
             m_caption = caption;
+            if (checkBox != 0)
+                ::SendMessageW(::GetDlgItem(search.found, checkBox), BM_SETCHECK, BST_CHECKED, 0);
             ::PostMessageW(search.found, WM_COMMAND, MAKEWPARAM(button, BN_CLICKED), 0);
             m_answered = true;
             return;

@@ -9,7 +9,8 @@
 
 class CDialogAnswerer {
 public:
-    explicit CDialogAnswerer(int button, DWORD timeoutMs = 20000);
+    // checkBox, when not 0, is a check box the user ticks before pressing.
+    explicit CDialogAnswerer(int button, DWORD timeoutMs = 20000, int checkBox = 0);
     ~CDialogAnswerer();
 
     // Waits for the answer; true when a dialog was found and answered.
@@ -19,7 +20,7 @@ public:
     bool HasControlText(const std::wstring& text) const;
 
 private:
-    void Watch(int button, DWORD timeoutMs);
+    void Watch(int button, DWORD timeoutMs, int checkBox);
 
     std::thread m_thread;
     bool m_answered = false;
