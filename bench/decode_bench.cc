@@ -2,6 +2,7 @@
 // for a long title, as a player pulls it (one-second buffers), against a
 // baseline of reading the same file's bytes in frame-sized reads.
 // Usage: decode_bench.exe <title>
+#include "bench/bench_support.h"
 #include "qaxsdk/include/QAXSDKWin.h"
 #include "win/scoped_handle.h"
 
@@ -9,16 +10,6 @@
 #include <vector>
 
 namespace {
-
-double ThreadCpuSeconds()
-{
-    FILETIME created, exited, kernel, user;
-    ::GetThreadTimes(::GetCurrentThread(), &created, &exited, &kernel, &user);
-    auto seconds = [](const FILETIME& t) {
-        return (static_cast<unsigned long long>(t.dwHighDateTime) << 32 | t.dwLowDateTime) / 1e7;
-    };
-    return seconds(kernel) + seconds(user);
-}
 
 // Bytes of PCM, or -1 when decoding failed before the end.
 long long DecodeAll(QAXHANDLE handle, DWORD bufferBytes)

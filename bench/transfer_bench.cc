@@ -3,15 +3,11 @@
 // The peak working set is read after a small body and again after the large
 // ones: it must not grow with the body's size.
 // Usage: transfer_bench.exe <large-body-url> <small-body-url> [rounds]
-#include "app/log.h"
+#include "bench/bench_support.h"
 #include "download/qdm_internet_request.h"
-#include "win/internet_handle.h"
-#include "win/shell_folders.h"
 
-#include <psapi.h>
 #include <windows.h>
 
-#include <algorithm>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -29,50 +25,7 @@ struct CountingProgress : IQDM_DownloadProgress {
     }
 };
 
-std::wstring ScratchFile()
-{
-    wchar_t temp[MAX_PATH] = L"";
-    ::GetTempPathW(MAX_PATH, temp);
-    return WithTrailingBackslash(temp) + L"qdm-transfer-bench.partial";
-}
-
-CHandle CreateOutput(const std::wstring& path)
-{
-    return CHandle(::CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
-                                 FILE_ATTRIBUTE_NORMAL, nullptr));
-}
-
-double Seconds(LARGE_INTEGER start, LARGE_INTEGER end)
-{
-    LARGE_INTEGER frequency;
-    ::QueryPerformanceFrequency(&frequency);
-    return static_cast<double>(end.QuadPart - start.QuadPart) / frequency.QuadPart;
-}
-
-// The baseline: what WinINet delivers with nothing of ours around it.
-bool BareLoop(const std::wstring& url, const std::wstring& path, ULONGLONG& bytes)
-{
-    CInternetHandle session(::InternetOpenW(L"bench", INTERNET_OPEN_TYPE_PRECONFIG, nullptr, nullptr,
-                                            INTERNET_FLAG_DONT_CACHE));
-    CInternetHandle request(::InternetOpenUrlW(session.Get(), url.c_str(), nullptr, 0,
-                                               INTERNET_FLAG_RELOAD | INTERNET_FLAG_DONT_CACHE, 0));
-    CHandle file = CreateOutput(path);
-    if (!request || !file)
-        return false;
-    std::vector<char> buffer(kTransferChunkSize);
-    bytes = 0;
-    for (;;) {
-        DWORD read = 0, written = 0;
-        if (!::InternetReadFile(request.Get(), buffer.data(), kTransferChunkSize, &read))
-            return false;
-        if (read == 0)
-            return true;
-        ::WriteFile(file.Get(), buffer.data(), read, &written, nullptr);
-        bytes += read;
-    }
-}
-
-bool OurTransfer(const std::wstring& url, const std::wstring& path, ULONGLONG& bytes)
+bool OurTransfer(const std::wstring& url, const std::wstring& path, unsigned long long& bytes)
 {
     CHandle file = CreateOutput(path);
     if (!file)
@@ -87,19 +40,6 @@ bool OurTransfer(const std::wstring& url, const std::wstring& path, ULONGLONG& b
     return result == kTransferComplete;
 }
 
-double PeakWorkingSetMiB()
-{
-    PROCESS_MEMORY_COUNTERS memory = {sizeof(memory)};
-    ::GetProcessMemoryInfo(::GetCurrentProcess(), &memory, sizeof(memory));
-    return memory.PeakWorkingSetSize / 1048576.0;
-}
-
-double Median(std::vector<double> values)
-{
-    std::sort(values.begin(), values.end());
-    return values[values.size() / 2];
-}
-
 } // namespace
 
 int wmain(int argc, wchar_t** argv)
@@ -110,9 +50,9 @@ int wmain(int argc, wchar_t** argv)
     }
     std::wstring url = argv[1];
     int rounds = argc > 3 ? _wtoi(argv[3]) : 3;
-    std::wstring path = ScratchFile();
+    std::wstring path = ScratchFile(L"qdm-transfer-bench.partial");
 
-    ULONGLONG smallBytes = 0;
+    unsigned long long smallBytes = 0;
     if (!OurTransfer(argv[2], path, smallBytes)) {
         std::fprintf(stderr, "transfer of the small body failed\n");
         return 1;
@@ -121,18 +61,17 @@ int wmain(int argc, wchar_t** argv)
 
     // Alternate the two so that a busy machine slows both alike.
     std::vector<double> bare, ours;
-    ULONGLONG bytes = 0;
+    unsigned long long bytes = 0;
     for (int round = 0; round < rounds; ++round) {
         for (int which = 0; which < 2; ++which) {
-            LARGE_INTEGER start, end;
-            ::QueryPerformanceCounter(&start);
+            CStopwatch stopwatch;
             bool ok = which == 0 ? BareLoop(url, path, bytes) : OurTransfer(url, path, bytes);
-            ::QueryPerformanceCounter(&end);
+            double seconds = stopwatch.Seconds();
             if (!ok) {
                 std::fprintf(stderr, "transfer failed (%s)\n", which == 0 ? "bare loop" : "QDM_OpenURL");
                 return 1;
             }
-            (which == 0 ? bare : ours).push_back(bytes / 1048576.0 / Seconds(start, end));
+            (which == 0 ? bare : ours).push_back(bytes / 1048576.0 / seconds);
         }
     }
     ::DeleteFileW(path.c_str());

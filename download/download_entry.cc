@@ -257,7 +257,8 @@ void CDownloadEntry::MarkCompleted()
 BOOL CDownloadEntry::OnDownloadProgress(DWORD bytesSoFar, DWORD totalBytes)
 {
     DWORD now = ::GetTickCount();
-    if (totalBytes != m_totalBytes) {
+    bool newTotal = totalBytes != m_totalBytes;
+    if (newTotal) {
         m_totalBytes = totalBytes;
         m_rateStartTick = now - 1000;
         SetStatusString(LoadResString(IDS_STATUS_DOWNLOADING));
@@ -272,7 +273,13 @@ BOOL CDownloadEntry::OnDownloadProgress(DWORD bytesSoFar, DWORD totalBytes)
         uint64_t left = total >= bytesSoFar ? total - bytesSoFar : 0;
         m_remainingSeconds = static_cast<int64_t>(left * elapsed / bytesSoFar / 1000);
     }
-    Update();
+    // A chunk arrives every few microseconds on a fast line, and each
+    // update is a synchronous round trip to the window's thread: the row is
+    // updated when it has something new to show, not once per chunk.
+    if (newTotal || bytesSoFar >= total || now - m_lastUpdateTick >= kRowUpdateIntervalMs) {
+        m_lastUpdateTick = now;
+        Update();
+    }
     return !m_cancelled && !m_paused;
 }
 

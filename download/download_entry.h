@@ -126,6 +126,9 @@ private:
     std::atomic<int> m_retryStreak{0};
     HANDLE m_lock = nullptr;
     int m_formatIcon = 0;
+    // The last progress update sent to the row, and how often they go.
+    DWORD m_lastUpdateTick = 0;
+    static constexpr DWORD kRowUpdateIntervalMs = 100;
     // Guards the texts, which the worker writes while the window draws.
     mutable std::mutex m_textLock;
 };

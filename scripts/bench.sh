@@ -21,10 +21,13 @@ add_product() {
 }
 add_product BENCH32 $((32 << 20))
 add_product BENCH256 $((256 << 20))
+add_product BENCH256B $((256 << 20))
 title() { echo "$base/cgi-bin/qw_assemble_title_dynamic.qa?user_id=bench&product_id=$1&codec=mp332&qwtype="; }
 
 QDM_WINE_TIMEOUT=600 "$root/scripts/wine-run.sh" "$build" "$build/bin/transfer_bench.exe" \
   "$(title BENCH256)" "$(title BENCH32)" 5
+QDM_WINE_TIMEOUT=900 "$root/scripts/wine-run.sh" "$build" "$build/bin/engine_bench.exe" \
+  "$base" BENCH256 BENCH256B 3
 
 title="$build/bench/hour.qax"
 mkdir -p "$build/bench"
