@@ -15,7 +15,7 @@ bash "$root/scripts/wine-prefix.sh" "$build" >/dev/null
 
 demo="$build/demo"
 rm -rf "$demo"
-mkdir -p "$demo/titles/BK_1001" "$demo/titles/BK_1002" "$demo/screenshots"
+mkdir -p "$demo/screenshots"
 cp -a "$build/wine/template" "$demo/prefix"
 . "$root/scripts/wine-env.sh" "$build" "$demo/prefix"
 
@@ -35,10 +35,10 @@ if [ -z "${DISPLAY:-}" ]; then
   headless=1
 fi
 
-# The store's catalogue: two real titles made by our title writer.
-/usr/bin/python3 "$root/testing/titles/make_bench_title.py" "$demo/titles/BK_1001/mp332.qa" 1800
-/usr/bin/python3 "$root/testing/titles/make_bench_title.py" "$demo/titles/BK_1002/mp332.qa" 900
-/usr/bin/python3 "$root/testing/store_sim/ctl.py" start --state-dir "$store" --titles-dir "$demo/titles" >/dev/null
+# The store's catalogue: two real titles, made by our title writer on the
+# first run and kept in the build folder.
+/usr/bin/python3 "$root/testing/store_sim/ctl.py" start --state-dir "$store" \
+  --catalog "$root/testing/catalogs/demo.json" --cache-dir "$build/store-titles" >/dev/null
 base="http://127.0.0.1:$(cat "$store/port")"
 # A store a little slower than loopback, so that there is something to watch.
 for product in BK_1001 BK_1002; do
@@ -50,7 +50,7 @@ done
 folder='C:\users\Public\Quorva Downloads'
 wine reg add 'HKLM\SOFTWARE\Quorva' /v QuorvaProgramsDir /d "$folder" /f >/dev/null 2>&1
 mkdir -p "$demo/prefix/drive_c/users/Public/Quorva Downloads"
-printf '%s' "user_id=listener@example.com&assemble_url=$base/cgi-bin/qw_assemble_title.pl&codec=mp332&qwtype=&title=The Quiet Harbour&product_id=BK_1001&title1=Letters from the Coast&product_id1=BK_1002" \
+printf '%s' "user_id=listener@example.com&assemble_url=$base/cgi-bin/qw_assemble_title.pl&codec=mp332&qwtype=&title=The Quiet Harbour&product_id=BK_1001&title1=Letters from the Coast&product_id1=BK_1002&codec1=LC_64_22050&qwtype1=qax" \
   > "$demo/prefix/drive_c/users/Public/order.qdh"
 
 echo "Store simulator: $base"
@@ -62,7 +62,7 @@ for second in $(seq 1 120); do
     shot="$demo/screenshots/window-$(printf %03d "$second").png"
     xwd -root -silent | /usr/bin/convert xwd:- "$shot" 2>/dev/null && echo "screenshot: $shot"
   fi
-  [ "$(ls "$downloads"/*.qa 2>/dev/null | wc -l)" -ge 2 ] && break
+  [ "$(ls "$downloads"/*.qa "$downloads"/*.qax 2>/dev/null | wc -l)" -ge 2 ] && break
   sleep 1
 done
 sleep 2

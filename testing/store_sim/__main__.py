@@ -1,6 +1,6 @@
 """Starts the store simulator:
 
-    python3 testing/store_sim [--catalog FILE] [--titles-dir DIR] [--journal FILE]
+    python3 testing/store_sim [--catalog FILE] [--titles-dir DIR] [--cache-dir DIR] [--journal FILE]
                               [--port-file FILE] [--parent-pid PID] [--stop-on-eof]
                               [--proxy-user U --proxy-password P] [--port N]
 
@@ -24,6 +24,7 @@ def _arguments(argv):
     parser = argparse.ArgumentParser(prog="store_sim", description="The local store simulator.")
     parser.add_argument("--catalog", help="JSON catalogue of products")
     parser.add_argument("--titles-dir", help="folder of title files: DIR/<product id>/<codec>.<ext>")
+    parser.add_argument("--cache-dir", help="where titles the catalogue describes are made and kept")
     parser.add_argument("--journal", help="append one JSON line per request to this file")
     parser.add_argument("--port", type=int, default=0, help="port to bind (default: a free one)")
     parser.add_argument("--port-file", help="write the port number into this file")
@@ -37,7 +38,7 @@ def _arguments(argv):
 def main(argv=None):
     args = _arguments(argv)
     try:
-        catalog = Catalog(args.catalog, args.titles_dir)
+        catalog = Catalog(args.catalog, args.titles_dir, args.cache_dir)
     except (OSError, ValueError, KeyError) as error:
         print(f"store_sim: bad catalogue: {error}", file=sys.stderr)
         return 2

@@ -35,9 +35,10 @@ class StoreSimulator:
     """with StoreSimulator(catalog=..., proxy=("user", "password")) as store:
            urlopen(store.url("/cgi-bin/qw_assemble_title_dynamic.qa", product_id=...))"""
 
-    def __init__(self, catalog=None, titles_dir=None, proxy=None, journal_path=None):
+    def __init__(self, catalog=None, titles_dir=None, proxy=None, journal_path=None, cache_dir=None):
         self._catalog = catalog
         self._titles_dir = titles_dir
+        self._cache_dir = cache_dir
         self._proxy = proxy
         self._journal_path = journal_path
         self._process = None
@@ -54,6 +55,8 @@ class StoreSimulator:
             options += ["--catalog", self._catalog]
         if self._titles_dir:
             options += ["--titles-dir", self._titles_dir]
+        if self._cache_dir:
+            options += ["--cache-dir", self._cache_dir]
         if self._proxy:
             options += ["--proxy-user", self._proxy[0], "--proxy-password", self._proxy[1]]
         self._process = subprocess.Popen(server_command(*options), stdin=subprocess.PIPE,

@@ -6,6 +6,7 @@ Both kinds hand out their bytes as memoryview slices of at most
 import hashlib
 import random
 import struct
+import sys
 import threading
 import zlib
 from functools import lru_cache
@@ -78,9 +79,14 @@ class FileBody:
                 position += count
 
 
-def make_body(spec: dict, product_id: str, codec: str, base_dir: Path = Path(".")):
+def make_body(spec: dict, product_id: str, codec: str, base_dir: Path = Path("."),
+              cache_dir: Path = None):
     """A body from its catalogue description: {"file": PATH} (relative paths
-    are taken from base_dir) or {"size": N, "seed": S} (seed optional)."""
+    are taken from base_dir), {"size": N, "seed": S} (seed optional), or
+    {"title": {...}}: a real title made by the title writer and cached in
+    cache_dir (see testing/titles/store_title.py for its fields)."""
+    if "title" in spec:
+        return FileBody(_store_title(spec["title"], product_id, codec, cache_dir))
     if "file" in spec:
         path = Path(spec["file"])
         return FileBody(path if path.is_absolute() else base_dir / path)
@@ -133,3 +139,13 @@ def file_matches_body(body, path) -> bool:
             if stream.read(len(piece)) != piece:
                 return False
     return True
+
+
+def _store_title(title_spec: dict, product_id: str, codec: str, cache_dir: Path) -> Path:
+    if cache_dir is None:
+        raise ValueError(f"product {product_id}: titles need a cache folder (--cache-dir)")
+    titles = str(Path(__file__).resolve().parents[1] / "titles")
+    if titles not in sys.path:
+        sys.path.insert(0, titles)
+    from store_title import make_store_title
+    return Path(make_store_title(str(cache_dir), product_id, codec, dict(title_spec)))

@@ -11,7 +11,7 @@ from pathlib import Path
 from .bodies import make_body
 from .faults import FaultQueue, rule_from_fields
 
-_BODY_KEYS = ("file", "size", "seed")
+_BODY_KEYS = ("file", "size", "seed", "title")
 
 
 class Product:
@@ -26,14 +26,14 @@ class Product:
                 "faults": self.faults.describe()}
 
 
-def _product_from_json(entry: dict, base_dir: Path) -> Product:
+def _product_from_json(entry: dict, base_dir: Path, cache_dir: Path) -> Product:
     product_id = str(entry["id"])
     codec_specs = dict(entry.get("codecs", {}))
     if "codec" in entry:
         codec_specs[str(entry["codec"])] = {key: entry[key] for key in _BODY_KEYS if key in entry}
     if not codec_specs:
         raise ValueError(f"product {product_id} names no codec")
-    bodies = {codec: make_body(spec, product_id, codec, base_dir)
+    bodies = {codec: make_body(spec, product_id, codec, base_dir, cache_dir)
               for codec, spec in codec_specs.items()}
     return Product(product_id, bodies, [rule_from_fields(rule) for rule in entry.get("faults", [])])
 
@@ -47,8 +47,9 @@ def _products_from_folder(folder: Path):
 
 
 class Catalog:
-    def __init__(self, catalog_file=None, titles_dir=None):
+    def __init__(self, catalog_file=None, titles_dir=None, cache_dir=None):
         self._catalog_file = Path(catalog_file) if catalog_file else None
+        self._cache_dir = Path(cache_dir) if cache_dir else None
         self._titles_dir = Path(titles_dir) if titles_dir else None
         self._lock = threading.Lock()
         self._products = {}
@@ -66,7 +67,7 @@ class Catalog:
             document = json.loads(self._catalog_file.read_text(encoding="utf-8"))
             base_dir = self._catalog_file.parent
             for entry in document.get("products", []):
-                product = _product_from_json(entry, base_dir)
+                product = _product_from_json(entry, base_dir, self._cache_dir)
                 products[product.id] = product
             if document.get("proxy"):
                 proxy = (str(document["proxy"]["user"]), str(document["proxy"]["password"]))

@@ -2,7 +2,7 @@
 scripts and the demo:
 
     python3 testing/store_sim/ctl.py start --state-dir DIR [--catalog FILE]
-            [--titles-dir DIR] [--parent-pid PID] [--proxy-user U --proxy-password P]
+            [--titles-dir DIR] [--cache-dir DIR] [--parent-pid PID] [--proxy-user U --proxy-password P]
     python3 testing/store_sim/ctl.py stop --state-dir DIR
 
 `start` returns once the server listens, leaving DIR/port (the number
@@ -32,7 +32,7 @@ def start(args) -> int:
         print(f"store simulator already running in {state}", file=sys.stderr)
         return 1
     options = ["--port-file", state / "port", "--journal", state / "journal.jsonl"]
-    for name in ("catalog", "titles_dir", "parent_pid", "proxy_user", "proxy_password"):
+    for name in ("catalog", "titles_dir", "cache_dir", "parent_pid", "proxy_user", "proxy_password"):
         value = getattr(args, name)
         if value is not None:
             options += ["--" + name.replace("_", "-"), value]
@@ -89,6 +89,7 @@ def main(argv=None) -> int:
     starting.add_argument("--state-dir", required=True)
     starting.add_argument("--catalog")
     starting.add_argument("--titles-dir")
+    starting.add_argument("--cache-dir")
     starting.add_argument("--parent-pid", type=int)
     starting.add_argument("--proxy-user")
     starting.add_argument("--proxy-password")

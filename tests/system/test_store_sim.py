@@ -441,3 +441,22 @@ def test_bad_catalogue_is_refused_with_a_reason(tmp_path, text):
                             capture_output=True, text=True, timeout=30)
     assert result.returncode == 2 and result.stdout == ""
     assert result.stderr.startswith("store_sim: bad catalogue:")
+
+
+def test_a_catalogue_title_is_a_real_title_made_once(tmp_path):
+    sys.path.insert(0, str(Path(__file__).resolve().parents[2] / "testing" / "titles"))
+    from qa_title import read_title
+    catalog = tmp_path / "catalog.json"
+    catalog.write_text(json.dumps({"products": [{"id": "BK_7", "codec": "mp332", "title": {
+        "title": "Seven Seas", "author": "A. Author", "seconds": 30}}]}))
+    cache = tmp_path / "cache"
+    with StoreSimulator(catalog=str(catalog), cache_dir=str(cache)) as store:
+        body = store.expected_body("BK_7", "mp332")
+    title = read_title(body)
+    assert title.metadata["@tit"] in (b"Seven Seas", "Seven Seas")
+    made = list(cache.iterdir())
+    assert len(made) == 1
+    stamp = made[0].stat().st_mtime_ns
+    with StoreSimulator(catalog=str(catalog), cache_dir=str(cache)):
+        pass
+    assert made[0].stat().st_mtime_ns == stamp, "the cached title was written again"
