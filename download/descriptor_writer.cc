@@ -8,31 +8,12 @@
 #include "win/scoped_handle.h"
 #include "win/shell_folders.h"
 #include "win/text.h"
+#include "win/window_search.h"
 
 namespace {
 
 const DWORD kInputIdleTimeoutMs = 15000;
 const wchar_t kDownloadWindowClass[] = L"QDMDialog";
-
-struct CWindowSearch {
-    DWORD processId;
-    HWND window;
-};
-
-BOOL CALLBACK FindDownloadWindow(HWND window, LPARAM param)
-{
-    auto* search = reinterpret_cast<CWindowSearch*>(param);
-    DWORD processId = 0;
-    ::GetWindowThreadProcessId(window, &processId);
-    if (processId != search->processId)
-        return TRUE;
-    wchar_t className[64] = L"";
-    ::GetClassNameW(window, className, 64);
-    if (lstrcmpW(className, kDownloadWindowClass) != 0)
-        return TRUE;
-    search->window = window;
-    return FALSE;
-}
 
 // Starts one instance on the descriptor and returns its process; its
 // download window, once it waits for input, goes into windows.
@@ -52,10 +33,9 @@ CHandle StartInstance(const std::wstring& program, const std::wstring& descripto
     CHandle thread(process.hThread);
     ::WaitForInputIdle(process.hProcess, kInputIdleTimeoutMs);
 
-    CWindowSearch search{process.dwProcessId, nullptr};
-    ::EnumWindows(FindDownloadWindow, reinterpret_cast<LPARAM>(&search));
-    if (::IsWindow(search.window))
-        windows.push_back(search.window);
+    HWND window = FindProcessWindow(process.dwProcessId, kDownloadWindowClass);
+    if (::IsWindow(window))
+        windows.push_back(window);
     return processHandle;
 }
 

@@ -219,20 +219,14 @@ void CDownloadEntry::Cancel()
     Update();
 }
 
-void CDownloadEntry::MarkFailed()
-{
-    m_cancelled = true;
-    m_error = true;
-    m_paused = true;
-    m_waiting = false;
-    Update();
-    WaitForWorker();
-    Update();
-}
+void CDownloadEntry::MarkFailed() { MarkError(true); }
 
-void CDownloadEntry::MarkRetryWaiting()
+void CDownloadEntry::MarkRetryWaiting() { MarkError(false); }
+
+// A final failure is also cancelled; one that waits for its retry is not.
+void CDownloadEntry::MarkError(bool final)
 {
-    m_cancelled = false;
+    m_cancelled = final;
     m_error = true;
     m_paused = true;
     m_waiting = false;

@@ -91,6 +91,7 @@ private:
     friend class CEntryTransfer;
     static DWORD WINAPI TransferThread(void* entry);
     void WaitForWorker();
+    void MarkError(bool final);
     void Update();
     void SetStatusString(const std::wstring& text);
     void RebuildInfoText();

@@ -6,10 +6,7 @@ set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 build="${1:-$root/build}"
 
-bash "$root/scripts/setup.sh" >/dev/null
-bash "$root/scripts/build.sh" "$build" >/dev/null
-build="$(cd "$build" && pwd)"
-bash "$root/scripts/wine-prefix.sh" "$build" >/dev/null
+build="$(bash "$root/scripts/prepare.sh" "$build")"
 
 state="$build/bench-store"
 /usr/bin/python3 "$root/testing/store_sim/ctl.py" start --state-dir "$state" >/dev/null

@@ -8,10 +8,7 @@ set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 build="${1:-$root/build}"
 
-bash "$root/scripts/setup.sh" >/dev/null
-bash "$root/scripts/build.sh" "$build" >/dev/null
-build="$(cd "$build" && pwd)"
-bash "$root/scripts/wine-prefix.sh" "$build" >/dev/null
+build="$(bash "$root/scripts/prepare.sh" "$build")"
 
 demo="$build/demo"
 rm -rf "$demo"

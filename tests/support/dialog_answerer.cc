@@ -1,28 +1,10 @@
 #include "tests/support/dialog_answerer.h"
 
+#include "win/window_search.h"
+
 #include <algorithm>
 
 namespace {
-
-struct Search {
-    DWORD processId;
-    HWND found;
-};
-
-BOOL CALLBACK FindDialog(HWND window, LPARAM param)
-{
-    auto* search = reinterpret_cast<Search*>(param);
-    DWORD owner = 0;
-    ::GetWindowThreadProcessId(window, &owner);
-    wchar_t className[64] = L"";
-    ::GetClassNameW(window, className, 64);
-    if (owner == search->processId && ::IsWindowVisible(window) &&
-        std::wstring(className) == L"#32770") {
-        search->found = window;
-        return FALSE;
-    }
-    return TRUE;
-}
 
 BOOL CALLBACK CollectText(HWND child, LPARAM param)
 {
@@ -58,9 +40,8 @@ void CDialogAnswerer::Watch(int button, DWORD timeoutMs, int checkBox)
 {
     DWORD start = ::GetTickCount();
     while (::GetTickCount() - start < timeoutMs) {
-        Search search = {::GetCurrentProcessId(), nullptr};
-        ::EnumWindows(FindDialog, reinterpret_cast<LPARAM>(&search));
-        if (search.found) {
+        HWND dialog = FindProcessWindow(::GetCurrentProcessId(), L"#32770", true);
+        if (dialog) {
             // The dialog fills its controls after it shows: read them once
             // they have stopped changing.
             std::vector<std::wstring> previous;
@@ -68,16 +49,16 @@ void CDialogAnswerer::Watch(int button, DWORD timeoutMs, int checkBox)
             for (int sample = 0; sample < 100 && unchanged < 8; ++sample) {
                 ::Sleep(100);
                 m_controlTexts.clear();
-                ::EnumChildWindows(search.found, CollectText, reinterpret_cast<LPARAM>(&m_controlTexts));
+                ::EnumChildWindows(dialog, CollectText, reinterpret_cast<LPARAM>(&m_controlTexts));
                 unchanged = m_controlTexts == previous ? unchanged + 1 : 0;
                 previous = m_controlTexts;
             }
             wchar_t caption[256] = L"";
-            ::GetWindowTextW(search.found, caption, 256);
+            ::GetWindowTextW(dialog, caption, 256);
             m_caption = caption;
             if (checkBox != 0)
-                ::SendMessageW(::GetDlgItem(search.found, checkBox), BM_SETCHECK, BST_CHECKED, 0);
-            ::PostMessageW(search.found, WM_COMMAND, MAKEWPARAM(button, BN_CLICKED), 0);
+                ::SendMessageW(::GetDlgItem(dialog, checkBox), BM_SETCHECK, BST_CHECKED, 0);
+            ::PostMessageW(dialog, WM_COMMAND, MAKEWPARAM(button, BN_CLICKED), 0);
             m_answered = true;
             return;
         }
