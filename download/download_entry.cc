@@ -4,6 +4,8 @@
 #include "app/resource_ids.h"
 #include "download/entry_naming.h"
 #include "download/window_messages.h"
+#include "titles/title_summary.h"
+#include "win/shell_folders.h"
 #include "win/message_wait.h"
 #include "win/resources.h"
 #include "win/text.h"
@@ -44,12 +46,18 @@ CDownloadEntry::~CDownloadEntry()
 
 void CDownloadEntry::RebuildInfoText()
 {
-    // Until the title library reads the finished file, the display title.
-    std::wstring title = Utf8ToWide(FieldText(m_record.title));
-    if (title.size() > kMaxInfoChars)
-        title = title.substr(0, kMaxInfoChars - 3) + L"...";
+    // A finished title describes itself; until then the row shows the
+    // display title of the descriptor.
+    std::wstring text, description;
+    CTitleRecord title;
+    bool finished = m_processing || m_downloaded;
+    if (!finished || !FileExists(m_finalPath) || !MakeTitleSummary(title, m_finalPath, text, description)) {
+        text = Utf8ToWide(FieldText(m_record.title));
+        if (text.size() > kMaxInfoChars)
+            text = text.substr(0, kMaxInfoChars - 3) + L"...";
+    }
     std::lock_guard<std::mutex> guard(m_textLock);
-    m_infoText = title;
+    m_infoText = text;
 }
 
 void CDownloadEntry::Update()

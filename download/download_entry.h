@@ -72,6 +72,8 @@ public:
     void RestoreFinalPath(const std::wstring& finalPath);
     void RestoreDownloadTime(int64_t time) { m_downloadTime = time; }
     void ResetProgress();
+    // The row's first text: the finished file's summary, else the title.
+    void RebuildInfoText();
 
     const std::wstring& DescriptorPath() const { return m_descriptorPath; }
     const std::wstring& FinalPath() const { return m_finalPath; }
@@ -94,7 +96,6 @@ private:
     void MarkError(bool final);
     void Update();
     void SetStatusString(const std::wstring& text);
-    void RebuildInfoText();
 
     HWND m_window;
     DWORD m_maxAutoRetries;

@@ -90,6 +90,7 @@ bool LoadEntry(HKEY downloads, int index, CDownloadEntry& entry)
         entry.RestoreDownloadTime(time);
     if (flags.cancelled || flags.error)
         entry.ResetProgress();
+    entry.RebuildInfoText();
     return true;
 }
 
