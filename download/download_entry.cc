@@ -139,8 +139,12 @@ void CDownloadEntry::WaitForWorker()
 {
     if (!m_thread)
         return;
-    WaitDispatchingMessages(m_thread.Get());
-    m_thread.Close();
+    HANDLE worker = m_thread.Get();
+    WaitDispatchingMessages(worker);
+    // A message handled meanwhile may already have closed it, or started a
+    // new worker that now owns the handle.
+    if (m_thread.Get() == worker && ::WaitForSingleObject(worker, 0) == WAIT_OBJECT_0)
+        m_thread.Close();
 }
 
 bool CDownloadEntry::StartTransfer(HANDLE lock)
@@ -149,6 +153,9 @@ bool CDownloadEntry::StartTransfer(HANDLE lock)
     m_waiting = false;
     Update();
     WaitForWorker();
+    // A message handled while waiting may have started it already.
+    if (IsRunning())
+        return true;
     DWORD id = 0;
     HANDLE thread = ::CreateThread(nullptr, 0, &CDownloadEntry::TransferThread, this,
                                    CREATE_SUSPENDED, &id);

@@ -64,8 +64,11 @@ void CDownloadEngine::WaitForPostDownload()
 {
     if (!m_postDownload)
         return;
-    WaitDispatchingMessages(m_postDownload.Get());
-    m_postDownload.Close();
+    HANDLE worker = m_postDownload.Get();
+    WaitDispatchingMessages(worker);
+    // The finish message, handled while waiting, may have closed it already.
+    if (m_postDownload.Get() == worker && ::WaitForSingleObject(worker, 0) == WAIT_OBJECT_0)
+        m_postDownload.Close();
 }
 
 void CDownloadEngine::OnPostDownloadFinished()

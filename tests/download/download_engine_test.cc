@@ -1,5 +1,8 @@
 #include "tests/download/engine_fixture.h"
 
+#include <algorithm>
+
+#include "app/resource_ids.h"
 #include "app/settings.h"
 #include "download/browser_fallback.h"
 #include "download/window_messages.h"
@@ -51,18 +54,19 @@ TEST_F(EngineTest, TwoOfFiveRunAndEachFreedSlotTakesTheTopmostWaiting)
         waiting += entry->Flags().waiting ? 1 : 0;
     EXPECT_EQ(3, waiting);
 
+    // The order in which the entries start, as the engine starts them.
+    std::vector<std::string> order;
     ASSERT_TRUE(PumpUntil([&] {
-        for (CDownloadEntry* entry : Engine().Entries())
-            if (!Done(entry))
-                return false;
-        return true;
+        bool allDone = true;
+        for (CDownloadEntry* entry : Engine().Entries()) {
+            bool started = entry->IsRunning() || Done(entry);
+            if (started && std::find(order.begin(), order.end(), entry->ProductId()) == order.end())
+                order.push_back(entry->ProductId());
+            allDone = allDone && Done(entry);
+        }
+        return allDone;
     }, 60000));
     // The newest entry sits on top and goes first.
-    std::vector<std::string> order;
-    for (const std::string& line : store.Journal()) {
-        std::string query = CStoreSimClient::Field(line, "query");
-        order.push_back(query.substr(query.find("product_id=") + 11, 2));
-    }
     ASSERT_EQ(5u, order.size());
     EXPECT_EQ((std::vector<std::string>{"Q5", "Q4", "Q3"}),
               std::vector<std::string>(order.begin() + 2, order.end()));
@@ -111,11 +115,10 @@ TEST_F(EngineTest, DataBetweenFailuresResetsTheStreakButNotTheRetriesUsed)
     std::wstring path = Descriptor(L"D1", 400000);
     // Every answer breaks off after some data: progress each time.
     store.SetFault(L"D1", L"drop_after=30000");
-    CDialogAnswerer notice(IDOK, 60000);
     Engine().QueueDescriptor(path, true);
-    ASSERT_TRUE(PumpUntil([&] { return Failed(Find("D1")); }, 60000));
-    ASSERT_TRUE(notice.Join()) << "no notice that the connection was interrupted";
-    EXPECT_TRUE(notice.HasControlText(L"Connection interrupted. Please select Retry to resume your download."));
+    ASSERT_TRUE(PumpUntil([&] { return Failed(Find("D1")) && !window->notices.empty(); }, 60000));
+    EXPECT_EQ((std::vector<std::wstring>{L"Connection interrupted. Please select Retry to resume your download."}),
+              window->notices);
     // The streak never reached the retry count of 2: the four automatic retries ran out.
     EXPECT_EQ(5u, Requests("D1").size());
     EXPECT_EQ(150000u, FileBytes(Find("D1")->PartialPath()).size());
@@ -156,9 +159,8 @@ TEST_F(EngineTest, CancelDeletesThePartialFile)
     Engine().QueueDescriptor(path, true);
     ASSERT_TRUE(PumpUntil([&] { return Find("C1") && Find("C1")->Progress().bytesDownloaded > 50000; }));
     CDownloadEntry* entry = Find("C1");
-    CDialogAnswerer user(IDYES);
     Send(UM_CANCEL_DOWNLOAD, entry);
-    ASSERT_TRUE(user.Join());
+    EXPECT_EQ((std::vector<UINT>{IDS_CONFIRM_CANCEL}), window->questions);
     EXPECT_TRUE(entry->Flags().cancelled);
     EXPECT_FALSE(FileExists(entry->PartialPath()));
     EXPECT_EQ(0u, entry->Progress().bytesDownloaded);

@@ -1,7 +1,6 @@
 #include "tests/download/engine_fixture.h"
 
 #include "app/resource_ids.h"
-#include "tests/support/dialog_answerer.h"
 #include "app/settings.h"
 #include "win/registry.h"
 #include "win/shell_folders.h"
@@ -23,9 +22,9 @@ void EngineTest::TearDown()
         CloseWindow();
 }
 
-void EngineTest::OpenWindow(const std::wstring& commandLineFile)
+void EngineTest::OpenWindow()
 {
-    window = std::make_unique<CQDHelperDirectDlg>(commandLineFile, nullptr);
+    window = std::make_unique<CScriptedDownloadWindow>();
     HWND created = window->Create(IDD_DOWNLOAD_WINDOW, nullptr);
     ASSERT_NE(nullptr, created) << "error " << ::GetLastError() << " handle " << window->Handle() << " isw " << ::IsWindow(window->Handle()) << " vis " << ::IsWindowVisible(window->Handle());
 }
@@ -34,10 +33,6 @@ void EngineTest::CloseWindow()
 {
     if (!window || !window->Handle())
         return;
-    // With transfers running the window asks first; the user says yes.
-    std::unique_ptr<CDialogAnswerer> user;
-    if (Engine().RunningCount() > 0 || Engine().PostDownloadBusy())
-        user = std::make_unique<CDialogAnswerer>(IDYES);
     ::SendMessageW(window->Handle(), WM_COMMAND, IDCANCEL, 0);
     PumpUntil([&] { return window->Handle() == nullptr; }, 10000);
     window.reset();

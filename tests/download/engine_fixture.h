@@ -12,18 +12,33 @@
 #include <functional>
 #include <memory>
 
+// The download window with its questions and notices answered by the test:
+// yes to every question, notices kept instead of shown.
+class CScriptedDownloadWindow : public CQDHelperDirectDlg {
+public:
+    CScriptedDownloadWindow() : CQDHelperDirectDlg(L"", nullptr) {}
+    bool AskYesNo(UINT stringId) override
+    {
+        questions.push_back(stringId);
+        return true;
+    }
+    void ShowNotice(const std::wstring& text, UINT) override { notices.push_back(text); }
+    std::vector<UINT> questions;
+    std::vector<std::wstring> notices;
+};
+
 class EngineTest : public ::testing::Test {
 protected:
     CRegistrySandbox sandbox;
     CScratchFolder downloads;
     CScratchFolder descriptors;
     CStoreSimClient store;
-    std::unique_ptr<CQDHelperDirectDlg> window;
+    std::unique_ptr<CScriptedDownloadWindow> window;
 
     void SetUp() override;
     void TearDown() override;
 
-    void OpenWindow(const std::wstring& commandLineFile = L"");
+    void OpenWindow();
     // Closes the window as the user would; the engine saves the list.
     void CloseWindow();
     CDownloadEngine& Engine() { return *window->Engine(); }
