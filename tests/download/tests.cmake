@@ -34,14 +34,20 @@ add_test(NAME store_sim_stop
 set_tests_properties(store_sim_start PROPERTIES FIXTURES_SETUP store_sim)
 set_tests_properties(store_sim_stop PROPERTIES FIXTURES_CLEANUP store_sim)
 
+# A test that scripts the store simulator: it runs while the test does, and
+# the test finds it through QDM_STORE_SIM_DIR.
+function(qdm_use_store_sim name)
+  set_tests_properties(${name} PROPERTIES
+    FIXTURES_REQUIRED store_sim
+    ENVIRONMENT "QDM_STORE_SIM_DIR=${QDM_STORE_SIM_DIR}")
+endfunction()
+
 qdm_add_test(http_transfer_tests
   ${CMAKE_CURRENT_LIST_DIR}/http_transfer_test.cc
   ${CMAKE_SOURCE_DIR}/app/QuorvaDownloadManager.rc
   $<TARGET_OBJECTS:qdm_title_library_hook>
   LIBS qdm_download)
-set_tests_properties(http_transfer_tests PROPERTIES
-  FIXTURES_REQUIRED store_sim
-  ENVIRONMENT "QDM_STORE_SIM_DIR=${QDM_STORE_SIM_DIR}")
+qdm_use_store_sim(http_transfer_tests)
 
 qdm_add_test(download_engine_tests
   ${CMAKE_CURRENT_LIST_DIR}/engine_fixture.cc
@@ -50,9 +56,7 @@ qdm_add_test(download_engine_tests
   ${CMAKE_SOURCE_DIR}/app/QuorvaDownloadManager.rc
   $<TARGET_OBJECTS:qdm_title_library_hook>
   LIBS qdm_ui)
-set_tests_properties(download_engine_tests PROPERTIES
-  FIXTURES_REQUIRED store_sim
-  ENVIRONMENT "QDM_STORE_SIM_DIR=${QDM_STORE_SIM_DIR}")
+qdm_use_store_sim(download_engine_tests)
 
 qdm_add_test(entry_naming_tests
   ${CMAKE_CURRENT_LIST_DIR}/entry_naming_test.cc
