@@ -32,6 +32,10 @@ void OpenInstallationToAllUsers()
 
 namespace {
 
+const wchar_t kDownloadsMutexName[] = L"QDM Downloads";
+const DWORD kMutexWaitMs = 30000;
+const UINT kHandOverTimeoutMs = 30000;
+
 std::wstring WithoutQuotes(const wchar_t* text)
 {
     std::wstring result;
@@ -44,14 +48,52 @@ std::wstring WithoutQuotes(const wchar_t* text)
     return first == std::wstring::npos ? std::wstring() : result.substr(first, last - first + 1);
 }
 
+// Hands the command line to the download window of another process; false
+// (logged) when that window refused it or did not answer.
+bool HandOverToRunningWindow(HWND window, std::wstring text)
+{
+    ::BringWindowToTop(window);
+    ::SetForegroundWindow(window);
+    COPYDATASTRUCT data = {9, static_cast<DWORD>((text.size() + 1) * sizeof(wchar_t)), &text[0]};
+    DWORD_PTR answer = FALSE;
+    bool delivered = ::SendMessageTimeoutW(window, WM_COPYDATA, 0, reinterpret_cast<LPARAM>(&data),
+                                           SMTO_ABORTIFHUNG, kHandOverTimeoutMs, &answer) != 0;
+    ::SetForegroundWindow(window);
+    if (!delivered || answer == FALSE) {
+        LogPrint(L"The running download window %s \"%s\". Error %d\n",
+                 delivered ? L"refused" : L"did not take", text.c_str(), ::GetLastError());
+        return false;
+    }
+    return true;
+}
+
 // The download role: a descriptor path, or "/Downloads" to show the list.
+// The mutex closes the gap between one process creating the window and
+// another looking for it.
 void RunDownloadRole(const std::wstring& file)
 {
     LogPrint(L"Preparing to download file...\n");
+    CHandle mutex(::OpenMutexW(SYNCHRONIZE, FALSE, kDownloadsMutexName));
+    if (mutex) {
+        DWORD wait = ::WaitForSingleObject(mutex.Get(), kMutexWaitMs);
+        if (wait != WAIT_OBJECT_0 && wait != WAIT_ABANDONED)
+            mutex.Close();
+    } else {
+        mutex.Reset(::CreateMutexW(nullptr, TRUE, kDownloadsMutexName));
+        if (!mutex)
+            LogPrint(L"Unable to create mutex \"%s\", last error %d\n", kDownloadsMutexName,
+                     ::GetLastError());
+    }
+
+    HWND running = ::FindWindowW(kDownloadWindowClassName, nullptr);
+    if (running != nullptr && !file.empty()) {
+        HandOverToRunningWindow(running, file);
+        return;
+    }
     RegisterDownloadWindowClass();
     CBrowserPromptDialog browserPrompt;
     CBrowserFallbackPrompt::Install(&browserPrompt);
-    CQDHelperDirectDlg window(file, nullptr);
+    CQDHelperDirectDlg window(file, mutex.Get());
     window.DoModal(IDD_DOWNLOAD_WINDOW, nullptr);
     CBrowserFallbackPrompt::Install(nullptr);
 }

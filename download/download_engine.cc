@@ -303,7 +303,9 @@ LRESULT CDownloadEngine::OnCopyData(const COPYDATASTRUCT* data)
         path.resize(end);
     if (path.empty())
         return FALSE;
-    QueueDescriptor(path, true);
+    // "/Downloads" only asks for the list, which the sender brings forward.
+    if (path != L"/Downloads")
+        QueueDescriptor(path, true);
     return TRUE;
 }
 

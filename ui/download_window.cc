@@ -15,13 +15,15 @@ namespace {
 constexpr int kRowHeight = 90;
 }
 
+const wchar_t kDownloadWindowClassName[] = L"QDMDialog";
+
 bool RegisterDownloadWindowClass()
 {
     WNDCLASSEXW dialogClass = {sizeof(dialogClass)};
     if (!::GetClassInfoExW(nullptr, L"#32770", &dialogClass))
         return false;
     dialogClass.hInstance = ::GetModuleHandleW(nullptr);
-    dialogClass.lpszClassName = L"QDMDialog";
+    dialogClass.lpszClassName = kDownloadWindowClassName;
     return ::RegisterClassExW(&dialogClass) != 0 || ::GetLastError() == ERROR_CLASS_ALREADY_EXISTS;
 }
 

@@ -9,8 +9,9 @@
 #include <memory>
 #include <string>
 
-// Registers "QDMDialog", the system dialog class under the name other
-// processes find the download window by.
+// "QDMDialog": the system dialog class under the name other processes find
+// the download window by.
+extern const wchar_t kDownloadWindowClassName[];
 bool RegisterDownloadWindowClass();
 
 class CQDHelperDirectDlg : public CDialog, public IDownloadListView {

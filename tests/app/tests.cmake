@@ -1,4 +1,5 @@
 qdm_add_test(app_tests
+  ${CMAKE_CURRENT_LIST_DIR}/command_line_test.cc
   ${CMAKE_CURRENT_LIST_DIR}/settings_test.cc
   ${CMAKE_CURRENT_LIST_DIR}/folders_test.cc
   ${CMAKE_CURRENT_LIST_DIR}/log_test.cc

@@ -26,11 +26,11 @@ def test_a_killed_transfer_comes_back_paused_and_resumes_to_an_identical_file(pr
     kept = partial.stat().st_size
     assert kept > 500_000
 
-    # Started again, the window restores the entry paused, as it was saved,
-    # and the user resumes it.
+    # Started again, the window restores the entry paused (and saves the list
+    # it restored), and the user resumes it.
     program = prefix.start(PROGRAM, "/Downloads")
-    saved = wait_for(lambda: saved_entry(prefix, "K1"), timeout=30)
-    assert saved and saved["Paused"] == "dword:00000001"
+    assert wait_for(lambda: (saved_entry(prefix, "K1") or {}).get("Paused") == "dword:00000001",
+                    timeout=30)
     assert wait_for(lambda: prefix.run(DRIVER, "resume", 0).returncode == 0, timeout=30)
 
     final = folder / TITLE_FILE
