@@ -1,5 +1,6 @@
 #include "app/startup.h"
 
+#include "app/command_line.h"
 #include "app/folders.h"
 #include "app/log.h"
 #include "app/settings_values.h"
@@ -11,6 +12,8 @@
 #include "ui/download_window.h"
 
 #include <commctrl.h>
+#include <shellapi.h>
+#include <vector>
 #include <ole2.h>
 
 void OpenInstallationToAllUsers()
@@ -35,6 +38,20 @@ namespace {
 const wchar_t kDownloadsMutexName[] = L"QDM Downloads";
 const DWORD kMutexWaitMs = 30000;
 const UINT kHandOverTimeoutMs = 30000;
+
+// The parameters after the program's name, as the shell splits them.
+std::vector<std::wstring> CommandLineParameters()
+{
+    std::vector<std::wstring> parameters;
+    int count = 0;
+    LPWSTR* words = ::CommandLineToArgvW(::GetCommandLineW(), &count);
+    if (words == nullptr)
+        return parameters;
+    for (int i = 1; i < count; ++i)
+        parameters.emplace_back(words[i]);
+    ::LocalFree(words);
+    return parameters;
+}
 
 std::wstring WithoutQuotes(const wchar_t* text)
 {
@@ -110,10 +127,18 @@ int RunProgram(const wchar_t* commandLine)
     LogPrint(L"Command line: \"%s\"\n", ::GetCommandLineW());
     RefreshDownloadsShortcut();
 
-    std::wstring file = WithoutQuotes(commandLine);
-    bool isSwitch = !file.empty() && (file[0] == L'/' || file[0] == L'-');
-    if ((!file.empty() && !isSwitch) || ::lstrcmpiW(file.c_str(), L"/Downloads") == 0)
-        RunDownloadRole(file);
+    CQDHelperCmdLine parser;
+    parser.Parse(CommandLineParameters());
+    std::wstring given = commandLine ? commandLine : L"";
+    QdmInstallerVerb verb = InstallerVerbOf(given);
+    if (verb != QdmInstallerVerb::None && verb != QdmInstallerVerb::NoOptionsDialog) {
+        LogPrint(L"Installer verb \"%s\"\n", given.c_str());
+    } else {
+        if (given.empty() || verb == QdmInstallerVerb::NoOptionsDialog)
+            parser.SetRole(QdmRole::IdleStart);
+        if (parser.Role() == QdmRole::Download)
+            RunDownloadRole(WithoutQuotes(commandLine));
+    }
 
     if (SUCCEEDED(ole))
         ::OleUninitialize();
