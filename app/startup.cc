@@ -2,6 +2,7 @@
 
 #include "app/command_line.h"
 #include "app/folders.h"
+#include "app/shortcuts.h"
 #include "app/log.h"
 #include "app/settings_values.h"
 #include "qaxsdk/include/QAXSDKWin.h"
@@ -115,6 +116,26 @@ void RunDownloadRole(const std::wstring& file)
     CBrowserFallbackPrompt::Install(nullptr);
 }
 
+// The installer's verbs; each ends the process after it ran.
+void RunInstallerVerb(QdmInstallerVerb verb)
+{
+    switch (verb) {
+    case QdmInstallerVerb::RegServer:
+        CreateDownloadManagerShortcuts(kStartMenuShortcut);
+        SetSettingDword(L"", Settings::DownloadManagerInstalled, 1);
+        break;
+    case QdmInstallerVerb::Install:
+        CreateDownloadManagerShortcuts(kStartMenuShortcut | kStartupShortcut);
+        SetSettingDword(L"", Settings::DownloadManagerInstalled, 1);
+        break;
+    case QdmInstallerVerb::UnregServer:
+        SetSettingDword(L"", Settings::DownloadManagerInstalled, 0);
+        break;
+    default:
+        break;
+    }
+}
+
 } // namespace
 
 int RunProgram(const wchar_t* commandLine)
@@ -132,10 +153,13 @@ int RunProgram(const wchar_t* commandLine)
     std::wstring given = commandLine ? commandLine : L"";
     QdmInstallerVerb verb = InstallerVerbOf(given);
     if (verb != QdmInstallerVerb::None && verb != QdmInstallerVerb::NoOptionsDialog) {
-        LogPrint(L"Installer verb \"%s\"\n", given.c_str());
+        RunInstallerVerb(verb);
     } else {
-        if (given.empty() || verb == QdmInstallerVerb::NoOptionsDialog)
+        if (given.empty() || verb == QdmInstallerVerb::NoOptionsDialog) {
             parser.SetRole(QdmRole::IdleStart);
+            // The first start without a file is over once it began.
+            SetSetting(Settings::FirstTimeRun, 0);
+        }
         if (parser.Role() == QdmRole::Download)
             RunDownloadRole(WithoutQuotes(commandLine));
     }
