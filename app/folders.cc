@@ -76,15 +76,17 @@ std::wstring GetDownloadFolder(int mode, HWND parent)
     if (read && !stored.empty() && PathExists(stored) && mode != kAskAlways)
         return WithTrailingBackslash(stored);
 
-    std::wstring candidate = read ? stored : GetDefaultDownloadFolder();
+    // Asked for once: it creates the folder.
+    std::wstring defaultFolder = GetDefaultDownloadFolder();
+    std::wstring candidate = read ? stored : defaultFolder;
     if (mode == kAskNever)
         return std::wstring();
 
     std::wstring initial = L"C:\\";
     if (DirectoryExists(candidate))
         initial = candidate;
-    else if (DirectoryExists(GetDefaultDownloadFolder()))
-        initial = GetDefaultDownloadFolder();
+    else if (DirectoryExists(defaultFolder))
+        initial = defaultFolder;
 
     CBrowseFolderDlg browser(parent, LoadResString(IDS_DOWNLOAD_FOLDER_TITLE), initial);
     INT_PTR answer = browser.DoModal();

@@ -9,6 +9,7 @@
 #include "win/com.h"
 #include "win/registry.h"
 #include "app/resource_ids.h"
+#include "download/window_messages.h"
 #include "ui/browser_prompt.h"
 #include "ui/download_window.h"
 

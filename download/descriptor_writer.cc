@@ -7,13 +7,13 @@
 #include "download/window_grid.h"
 #include "win/scoped_handle.h"
 #include "win/shell_folders.h"
+#include "download/window_messages.h"
 #include "win/text.h"
 #include "win/window_search.h"
 
 namespace {
 
 const DWORD kInputIdleTimeoutMs = 15000;
-const wchar_t kDownloadWindowClass[] = L"QDMDialog";
 
 // Starts one instance on the descriptor and returns its process; its
 // download window, once it waits for input, goes into windows.
@@ -33,7 +33,7 @@ CHandle StartInstance(const std::wstring& program, const std::wstring& descripto
     CHandle thread(process.hThread);
     ::WaitForInputIdle(process.hProcess, kInputIdleTimeoutMs);
 
-    HWND window = FindProcessWindow(process.dwProcessId, kDownloadWindowClass);
+    HWND window = FindProcessWindow(process.dwProcessId, kDownloadWindowClassName);
     if (::IsWindow(window))
         windows.push_back(window);
     return processHandle;

@@ -55,12 +55,6 @@ std::wstring ElapsedClock(DWORD milliseconds)
     return FormatPlatform(L"%02d:%02d:%02d", seconds / 3600, seconds / 60 % 60, seconds % 60);
 }
 
-bool IsTextType(const std::wstring& contentType)
-{
-    return contentType.find(L"text/html") != std::wstring::npos ||
-           contentType.find(L"text/plain") != std::wstring::npos;
-}
-
 } // namespace
 
 DWORD WINAPI CDownloadEntry::TransferThread(void* entry)
@@ -99,7 +93,7 @@ void CEntryTransfer::Run()
                              RetryUserAgentText(), m_entry.m_lock, &errorText, true);
     LogPrint(L"Download of %s took %s with result %d\n", m_url.c_str(),
              ElapsedClock(::GetTickCount() - start).c_str(), result);
-    if (IsTextType(contentType) && ::SetFilePointer(m_file.Get(), 0, nullptr, FILE_CURRENT) != 0)
+    if (IsServerTextType(contentType) && ::SetFilePointer(m_file.Get(), 0, nullptr, FILE_CURRENT) != 0)
         result = kTransferServerText;
     m_file.Close();
 

@@ -48,12 +48,6 @@ private:
     bool m_held = false;
 };
 
-bool ContainsText(const std::wstring& contentType)
-{
-    return contentType.find(L"text/html") != std::wstring::npos ||
-           contentType.find(L"text/plain") != std::wstring::npos;
-}
-
 // First byte of a "bytes N-M/T" Content-Range; false when there is none.
 bool ContentRangeStart(const std::wstring& range, DWORD& start)
 {
@@ -131,7 +125,7 @@ int CHttpTransfer::Run(bool podcast, const std::wstring& extraUserAgent)
 
     LogPrint(L"Starting reading data...\n");
     m_lock.Release();
-    if (!m_textCheck || !ContainsText(m_contentType))
+    if (!m_textCheck || !IsServerTextType(m_contentType))
         return ReadBody();
     return ReadServerText();
 }
@@ -326,6 +320,12 @@ int CHttpTransfer::InternetFailure(DWORD error)
 }
 
 } // namespace
+
+bool IsServerTextType(const std::wstring& contentType)
+{
+    return contentType.find(L"text/html") != std::wstring::npos ||
+           contentType.find(L"text/plain") != std::wstring::npos;
+}
 
 int InternetErrorResult(DWORD error, std::wstring* errorText)
 {

@@ -19,6 +19,9 @@ int QDM_OpenURL(HWND parent, const std::wstring& url, ITransferOutput& output,
                 bool podcast, const std::wstring& extraUserAgent, HANDLE lock,
                 std::wstring* errorText, bool textCheck);
 
+// A content type that marks a server's text page (text/html, text/plain).
+bool IsServerTextType(const std::wstring& contentType);
+
 // An error of the Internet library as a result: its message (trimmed) into
 // errorText and the log; kTransferTimedOut for a time-out, else kTransferFailed.
 int InternetErrorResult(DWORD error, std::wstring* errorText);

@@ -22,5 +22,8 @@ enum : UINT {
 // Posted by the post-download worker when it has finished an entry: the
 // window closes the worker's handle and starts what waits.
 constexpr UINT UM_POST_DOWNLOAD_FINISHED = WM_USER + 0x240;
+// The class the download window registers (a copy of the system dialog
+// class) and other processes find it by.
+constexpr const wchar_t* kDownloadWindowClassName = L"QDMDialog";
 // The 1-second timer of the download window.
 constexpr UINT_PTR kRefreshTimerId = 164;

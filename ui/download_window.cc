@@ -15,8 +15,6 @@ namespace {
 constexpr int kRowHeight = 90;
 }
 
-const wchar_t kDownloadWindowClassName[] = L"QDMDialog";
-
 bool RegisterDownloadWindowClass()
 {
     WNDCLASSEXW dialogClass = {sizeof(dialogClass)};

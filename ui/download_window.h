@@ -9,9 +9,7 @@
 #include <memory>
 #include <string>
 
-// "QDMDialog": the system dialog class under the name other processes find
-// the download window by.
-extern const wchar_t kDownloadWindowClassName[];
+// Registers kDownloadWindowClassName, a copy of the system dialog class.
 bool RegisterDownloadWindowClass();
 
 class CQDHelperDirectDlg : public CDialog, public IDownloadListView {

@@ -5,8 +5,7 @@ qdm_add_test(app_tests
   ${CMAKE_CURRENT_LIST_DIR}/log_test.cc
   ${CMAKE_CURRENT_LIST_DIR}/timed_step_test.cc
   ${CMAKE_CURRENT_LIST_DIR}/explorer_link_test.cc
-  ${CMAKE_SOURCE_DIR}/app/QuorvaDownloadManager.rc
-  $<TARGET_OBJECTS:qdm_title_library_hook>
+  PROGRAM_RESOURCES TITLE_LIBRARY
   LIBS qdm_app)
 
 # A second process for the log tests: writes numbered lines to a log file.

@@ -8,8 +8,7 @@ qdm_add_test(descriptor_tests
   ${CMAKE_CURRENT_LIST_DIR}/descriptor_file_test.cc
   ${CMAKE_CURRENT_LIST_DIR}/descriptor_launch_test.cc
   ${CMAKE_CURRENT_LIST_DIR}/descriptor_test_env.cc
-  ${CMAKE_SOURCE_DIR}/app/QuorvaDownloadManager.rc
-  $<TARGET_OBJECTS:qdm_title_library_hook>
+  PROGRAM_RESOURCES TITLE_LIBRARY
   LIBS qdm_descriptor)
 
 # Stands in for a new instance of the program: a "QDMDialog" window.
@@ -21,8 +20,7 @@ add_dependencies(descriptor_tests descriptor_window_helper)
 # --- HTTP transfer layer ---
 qdm_add_test(transfer_text_tests
   ${CMAKE_CURRENT_LIST_DIR}/transfer_text_test.cc
-  ${CMAKE_SOURCE_DIR}/app/QuorvaDownloadManager.rc
-  $<TARGET_OBJECTS:qdm_title_library_hook>
+  PROGRAM_RESOURCES TITLE_LIBRARY
   LIBS qdm_download)
 
 # The store simulator runs for the tests that need it.
@@ -44,8 +42,7 @@ endfunction()
 
 qdm_add_test(http_transfer_tests
   ${CMAKE_CURRENT_LIST_DIR}/http_transfer_test.cc
-  ${CMAKE_SOURCE_DIR}/app/QuorvaDownloadManager.rc
-  $<TARGET_OBJECTS:qdm_title_library_hook>
+  PROGRAM_RESOURCES TITLE_LIBRARY
   LIBS qdm_download)
 qdm_use_store_sim(http_transfer_tests)
 
@@ -53,12 +50,11 @@ qdm_add_test(download_engine_tests
   ${CMAKE_CURRENT_LIST_DIR}/engine_fixture.cc
   ${CMAKE_CURRENT_LIST_DIR}/download_engine_test.cc
   ${CMAKE_CURRENT_LIST_DIR}/download_persistence_test.cc
-  ${CMAKE_SOURCE_DIR}/app/QuorvaDownloadManager.rc
-  $<TARGET_OBJECTS:qdm_title_library_hook>
+  PROGRAM_RESOURCES TITLE_LIBRARY
   LIBS qdm_ui)
 qdm_use_store_sim(download_engine_tests)
 
 qdm_add_test(entry_naming_tests
   ${CMAKE_CURRENT_LIST_DIR}/entry_naming_test.cc
-  $<TARGET_OBJECTS:qdm_title_library_hook>
+  TITLE_LIBRARY
   LIBS qdm_download_engine)

@@ -16,7 +16,7 @@ qdm_add_test(qaxsdk_tests
   ${CMAKE_CURRENT_LIST_DIR}/title_decode_test.cc
   ${CMAKE_CURRENT_LIST_DIR}/image_and_security_test.cc
   ${CMAKE_CURRENT_LIST_DIR}/library_location_test.cc
-  $<TARGET_OBJECTS:qdm_title_library_hook>
+  TITLE_LIBRARY
   LIBS qaxsdk_test_support qdm_app gdi32)
 # A separate program that binds the library, run by the placement test.
 add_executable(qaxsdk_library_probe ${CMAKE_CURRENT_LIST_DIR}/library_probe_main.cc

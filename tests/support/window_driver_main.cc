@@ -12,7 +12,7 @@
 
 int wmain(int argc, wchar_t** argv)
 {
-    HWND window = ::FindWindowW(L"QDMDialog", nullptr);
+    HWND window = ::FindWindowW(kDownloadWindowClassName, nullptr);
     HWND list = window ? ::GetDlgItem(window, IDC_DOWNLOAD_LIST) : nullptr;
     if (list == nullptr || argc < 2)
         return 2;

@@ -1,6 +1,6 @@
 qdm_add_test(title_library_load_tests
   ${CMAKE_CURRENT_LIST_DIR}/title_library_location_test.cc
-  $<TARGET_OBJECTS:qdm_title_library_hook>
+  TITLE_LIBRARY
   LIBS qdm_app)
 
 # The title record reads the titles the Python title writer makes (see
@@ -8,7 +8,7 @@ qdm_add_test(title_library_load_tests
 qdm_add_test(title_record_tests
   ${CMAKE_CURRENT_LIST_DIR}/title_record_test.cc
   ${CMAKE_SOURCE_DIR}/titles/title_strings.rc
-  $<TARGET_OBJECTS:qdm_title_library_hook>
+  TITLE_LIBRARY
   LIBS qaxsdk_test_support qdm_titles qdm_app)
 set_tests_properties(title_record_tests PROPERTIES
   FIXTURES_REQUIRED qax_test_titles

@@ -1,5 +1,4 @@
 qdm_add_test(ui_tests
   ${CMAKE_CURRENT_LIST_DIR}/browser_prompt_test.cc
-  ${CMAKE_SOURCE_DIR}/app/QuorvaDownloadManager.rc
-  $<TARGET_OBJECTS:qdm_title_library_hook>
+  PROGRAM_RESOURCES TITLE_LIBRARY
   LIBS qdm_ui)

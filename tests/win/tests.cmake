@@ -5,5 +5,5 @@ qdm_add_test(win_tests
   ${CMAKE_CURRENT_LIST_DIR}/file_version_test.cc
   ${CMAKE_CURRENT_LIST_DIR}/resources_test.cc
   ${CMAKE_CURRENT_LIST_DIR}/browse_folder_dialog_test.cc
-  ${CMAKE_SOURCE_DIR}/app/QuorvaDownloadManager.rc
+  PROGRAM_RESOURCES
   LIBS qdm_win)
