@@ -2,6 +2,15 @@
 // Resource numbers of the program's string tables, dialogs and icons.
 
 #define IDI_PROGRAM 128
+// The 16 x 16 format icons of the download rows, in the order of the formats.
+#define IDI_FORMAT_ACELP85 129
+#define IDI_FORMAT_ACELP16 130
+#define IDI_FORMAT_MP332 131
+#define IDI_FORMAT_ENHANCED 132
+// The picture stretched over a row's progress bar, and the one shown where
+// a title has no cover.
+#define IDB_PROGRESS 226
+#define IDB_NO_COVER 227
 
 // The download window.
 #define IDD_DOWNLOAD_WINDOW 103
@@ -44,3 +53,37 @@
 #define IDS_STATUS_ERROR_CLEANUP 10009
 #define IDS_UNABLE_TO_OPEN_FILE 10043
 #define IDS_STATUS_CONTENT_ERROR 10044
+
+// The rows of the download window.
+#define IDS_ROW_DOWNLOADED_ON 200
+#define IDS_ROW_TRANSFERRED 201
+#define IDS_STATUS_SENDING_REQUEST 205
+#define IDS_STATUS_DOWNLOAD_ERROR 206
+#define IDS_STATUS_QUEUED 207
+#define IDS_STATUS_CANCELED 208
+#define IDS_ROW_TIME_REMAINING 209
+#define IDS_ROW_FILE_NAME 210
+#define IDS_LINK_PAUSE 211
+#define IDS_LINK_CANCEL 212
+#define IDS_LINK_HELP 213
+#define IDS_LINK_RESUME 214
+#define IDS_LINK_RETRY 215
+#define IDS_LINK_CLEAR 216
+#define IDS_LINK_FIND 217
+#define IDS_LINK_PLAY 218
+#define IDS_TIP_PAUSE 220
+#define IDS_TIP_RESUME 221
+#define IDS_TIP_CANCEL 222
+#define IDS_TIP_FIND 223
+#define IDS_TIP_PLAY 224
+#define IDS_TIP_ERROR_HELP 225
+#define IDS_TIP_CLEAR 226
+#define IDS_TIP_RETRY 227
+#define IDS_ROW_DATE_FORMAT 230
+#define IDS_PERCENT_COMPLETED 10013
+#define IDS_DURATION_HOURS 10014
+#define IDS_DURATION_MINUTES 10015
+#define IDS_DURATION_SECONDS 10016
+#define IDS_TIP_HELP_BUTTON 61392
+#define IDS_TIP_DOWNLOADS_FOLDER 61393
+#define IDS_TIP_CLEAR_COMPLETED 61394

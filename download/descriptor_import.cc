@@ -124,6 +124,7 @@ bool CDownloadEngine::ImportRecord(std::wstring& descriptorPath, const Descripto
             added->StartTransfer(m_lock.Get());
         else
             added->Queue();
+        RefreshCaption();
     }
     return true;
 }

@@ -4,6 +4,7 @@
 #include "app/resource_ids.h"
 #include "app/settings_values.h"
 #include "app/folders.h"
+#include "app/web_address.h"
 #include "download/download_entry.h"
 #include "download/download_persistence.h"
 #include "download/resume_record.h"
@@ -173,7 +174,7 @@ bool CDownloadEngine::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam, 
         std::wstring address = entry->AuxiliaryText();
         if (address.empty())
             address = LoadResString(IDS_ERROR_HELP_URL);
-        ::ShellExecuteW(nullptr, L"open", address.c_str(), nullptr, nullptr, SW_SHOWNORMAL);
+        OpenWebAddress(address);
         break;
     }
     case UM_RETRY_DOWNLOAD:

@@ -298,6 +298,7 @@ void CDownloadEntry::RestoreProgress(const CProgress& progress)
     m_bytesDownloaded = progress.bytesDownloaded;
     m_startDownloadSize = progress.startDownloadSize;
     m_percentCompleted = progress.percentCompleted;
+    m_remainingSeconds = progress.remainingSeconds;
 }
 
 void CDownloadEntry::RestoreFlags(const CFlags& flags)
@@ -306,6 +307,8 @@ void CDownloadEntry::RestoreFlags(const CFlags& flags)
     m_paused = flags.paused;
     m_downloaded = flags.downloaded;
     m_error = flags.error;
+    m_processing = flags.processing;
+    m_waiting = flags.waiting;
 }
 
 void CDownloadEntry::RestoreStatusText(const std::wstring& text) { SetStatusString(text); }

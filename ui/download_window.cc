@@ -3,7 +3,7 @@
 #include "app/folders.h"
 #include "app/log.h"
 #include "app/resource_ids.h"
-#include "app/size_text.h"
+#include "app/web_address.h"
 #include "download/download_entry.h"
 #include "download/window_messages.h"
 #include "win/resources.h"
@@ -11,9 +11,7 @@
 
 #include <shellapi.h>
 
-namespace {
-constexpr int kRowHeight = 90;
-}
+#include <algorithm>
 
 bool RegisterDownloadWindowClass()
 {
@@ -34,15 +32,54 @@ CQDHelperDirectDlg::~CQDHelperDirectDlg() = default;
 
 HWND CQDHelperDirectDlg::List() const { return ::GetDlgItem(Handle(), IDC_DOWNLOAD_LIST); }
 
+CDownloadRow* CQDHelperDirectDlg::Row(int index) const
+{
+    LRESULT data = ::SendMessageW(List(), LB_GETITEMDATA, index, 0);
+    return data == LB_ERR ? nullptr : reinterpret_cast<CDownloadRow*>(data);
+}
+
 BOOL CQDHelperDirectDlg::OnInitDialog()
 {
+    HMODULE module = ::GetModuleHandleW(nullptr);
+    m_resources.Create(reinterpret_cast<HFONT>(::SendMessageW(Handle(), WM_GETFONT, 0, 0)), module);
+    m_list.Attach(List(), *this);
+    m_listTips.Create(List(), 300);
+    m_buttonTips.Create(Handle(), 0);
+    CreateButtonTips();
+    LogPrint(L"CQDHelperDirectDlg::OnInitDialog\n");
+
+    m_bigIcon.Reset(static_cast<HICON>(::LoadImageW(module, MAKEINTRESOURCEW(IDI_PROGRAM), IMAGE_ICON,
+                                                    ::GetSystemMetrics(SM_CXICON),
+                                                    ::GetSystemMetrics(SM_CYICON), 0)));
+    m_smallIcon.Reset(static_cast<HICON>(::LoadImageW(module, MAKEINTRESOURCEW(IDI_PROGRAM), IMAGE_ICON,
+                                                      ::GetSystemMetrics(SM_CXSMICON),
+                                                      ::GetSystemMetrics(SM_CYSMICON), 0)));
+    ::SendMessageW(Handle(), WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(m_bigIcon.Get()));
+    ::SendMessageW(Handle(), WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(m_smallIcon.Get()));
+    ::SetWindowLongPtrW(Handle(), GWL_EXSTYLE, ::GetWindowLongPtrW(Handle(), GWL_EXSTYLE) | WS_EX_TOPMOST);
+
     m_engine = std::make_unique<CDownloadEngine>(Handle(), *this);
     ::DragAcceptFiles(Handle(), TRUE);
+    ::SendMessageW(List(), WM_SETREDRAW, FALSE, 0);
     m_engine->Open(m_commandLineFile);
+    ::SendMessageW(List(), WM_SETREDRAW, TRUE, 0);
+    ::InvalidateRect(List(), nullptr, TRUE);
     ::SetTimer(Handle(), kRefreshTimerId, 1000, nullptr);
     if (m_startupMutex)
         ::ReleaseMutex(m_startupMutex);
     return TRUE;
+}
+
+void CQDHelperDirectDlg::CreateButtonTips()
+{
+    m_buttonTips.SetControlTool(::GetDlgItem(Handle(), IDHELP), LoadResString(IDS_TIP_HELP_BUTTON));
+    m_buttonTips.SetControlTool(::GetDlgItem(Handle(), IDC_CLEAR_COMPLETED),
+                                LoadResString(IDS_TIP_CLEAR_COMPLETED));
+    std::wstring folder = GetDownloadFolder(kAskNever, Handle());
+    if (!folder.empty())
+        m_buttonTips.SetControlTool(::GetDlgItem(Handle(), IDC_DOWNLOADS_FOLDER),
+                                    FormatPlatform(LoadResString(IDS_TIP_DOWNLOADS_FOLDER).c_str(),
+                                                   folder.c_str()));
 }
 
 void CQDHelperDirectDlg::OnUnhandledException(UINT message)
@@ -70,7 +107,8 @@ bool CQDHelperDirectDlg::OnMessage(UINT message, WPARAM wParam, LPARAM lParam, I
         return true;
     case WM_MEASUREITEM:
         if (wParam == IDC_DOWNLOAD_LIST) {
-            reinterpret_cast<MEASUREITEMSTRUCT*>(lParam)->itemHeight = kRowHeight;
+            // Every row has the same height: it follows from the fonts alone.
+            reinterpret_cast<MEASUREITEMSTRUCT*>(lParam)->itemHeight = m_resources.RowHeight();
             result = TRUE;
             return true;
         }
@@ -93,6 +131,7 @@ bool CQDHelperDirectDlg::OnMessage(UINT message, WPARAM wParam, LPARAM lParam, I
     case WM_DESTROY:
         ::KillTimer(Handle(), kRefreshTimerId);
         m_engine.reset();
+        m_list.Detach();
         return false;
     default:
         return false;
@@ -116,38 +155,50 @@ void CQDHelperDirectDlg::OnCommand(UINT id)
         break;
     }
     case IDHELP:
-        ::ShellExecuteW(Handle(), L"open", LoadResString(IDS_ERROR_HELP_URL).c_str(), nullptr,
-                        nullptr, SW_SHOWNORMAL);
+        OpenWebAddress(LoadResString(IDS_ERROR_HELP_URL));
         break;
     default:
         break;
     }
 }
 
+// From the last row up, so that the rows still to look at keep their places.
 void CQDHelperDirectDlg::ClearAllCompleted()
 {
-    std::vector<CDownloadEntry*> done;
-    for (CDownloadEntry* entry : m_engine->Entries()) {
-        if (entry->Flags().downloaded)
-            done.push_back(entry);
+    for (int index = static_cast<int>(m_rows.size()) - 1; index >= 0; --index) {
+        CDownloadEntry& entry = m_rows[index]->Entry();
+        CDownloadEntry::CFlags flags = entry.Flags();
+        if (flags.downloaded || flags.error)
+            ::SendMessageW(Handle(), UM_CLEAR_DOWNLOAD, 0, reinterpret_cast<LPARAM>(&entry));
     }
-    for (CDownloadEntry* entry : done)
-        ::SendMessageW(Handle(), UM_CLEAR_DOWNLOAD, 0, reinterpret_cast<LPARAM>(entry));
 }
 
 void CQDHelperDirectDlg::InsertRow(int index, CDownloadEntry& entry)
 {
-    ::SendMessageW(List(), LB_INSERTSTRING, index, reinterpret_cast<LPARAM>(entry.InfoText().c_str()));
-    ::SendMessageW(List(), LB_SETITEMDATA, index, reinterpret_cast<LPARAM>(&entry));
+    index = std::max(0, std::min(index, static_cast<int>(m_rows.size())));
+    auto row = std::make_unique<CDownloadRow>(entry, m_resources, m_listTips);
+    CDownloadRow* rowPointer = row.get();
+    m_rows.insert(m_rows.begin() + index, std::move(row));
+    LRESULT at = ::SendMessageW(List(), LB_INSERTSTRING, index, reinterpret_cast<LPARAM>(entry.InfoText().c_str()));
+    if (at < 0) {
+        m_rows.erase(m_rows.begin() + index);
+        return;
+    }
+    ::SendMessageW(List(), LB_SETITEMDATA, at, reinterpret_cast<LPARAM>(rowPointer));
 }
 
 void CQDHelperDirectDlg::RemoveRow(int index, CDownloadEntry&)
 {
+    if (index < 0 || index >= static_cast<int>(m_rows.size()))
+        return;
+    std::unique_ptr<CDownloadRow> row = std::move(m_rows[index]);
+    m_rows.erase(m_rows.begin() + index);
+    row->RemoveTools(List());
     ::SendMessageW(List(), LB_DELETESTRING, index, 0);
 }
 
-// Updates arrive once per chunk from every transfer: only invalidate, and
-// let painting coalesce them.
+// Updates arrive from every transfer as it runs: only invalidate, and let
+// painting coalesce them.
 void CQDHelperDirectDlg::RedrawRow(int index, CDownloadEntry&)
 {
     RECT row;
@@ -155,28 +206,43 @@ void CQDHelperDirectDlg::RedrawRow(int index, CDownloadEntry&)
         ::InvalidateRect(List(), &row, FALSE);
 }
 
+void CQDHelperDirectDlg::OnRowsMoved()
+{
+    for (size_t index = 0; index < m_rows.size(); ++index) {
+        RECT item;
+        if (::SendMessageW(List(), LB_GETITEMRECT, index, reinterpret_cast<LPARAM>(&item)) != LB_ERR)
+            m_rows[index]->MoveTools(List(), item);
+    }
+}
+
+// Drawn off screen and copied in one go, so that a row updated many times a
+// second does not flicker.
 void CQDHelperDirectDlg::DrawRow(const DRAWITEMSTRUCT& item)
 {
-    if (item.itemID == static_cast<UINT>(-1))
+    if (item.itemID == static_cast<UINT>(-1) || item.itemData == 0 ||
+        static_cast<LRESULT>(item.itemData) == LB_ERR)
         return;
-    auto* entry = reinterpret_cast<CDownloadEntry*>(
-        ::SendMessageW(item.hwndItem, LB_GETITEMDATA, item.itemID, 0));
-    COLORREF background = item.itemID % 2 ? RGB(0xF6, 0xF5, 0xED) : RGB(0xFF, 0xFF, 0xFF);
-    HBRUSH brush = ::CreateSolidBrush(background);
-    ::FillRect(item.hDC, &item.rcItem, brush);
-    ::DeleteObject(brush);
-    if (entry == nullptr || reinterpret_cast<LRESULT>(entry) == LB_ERR)
+    auto* row = reinterpret_cast<CDownloadRow*>(item.itemData);
+    const RECT& rect = item.rcItem;
+    const int width = rect.right - rect.left, height = rect.bottom - rect.top;
+    HDC memory = ::CreateCompatibleDC(item.hDC);
+    HBITMAP bitmap = ::CreateCompatibleBitmap(item.hDC, width, height);
+    if (!memory || !bitmap) {
+        if (bitmap)
+            ::DeleteObject(bitmap);
+        if (memory)
+            ::DeleteDC(memory);
+        row->Draw(item.hDC, item.hwndItem, rect, static_cast<int>(item.itemID));
         return;
-    CDownloadEntry::CProgress progress = entry->Progress();
-    std::wstring lines = entry->InfoText() + L"\n" + entry->StatusText() + L"\n" +
-                         FormatSizeText(progress.bytesDownloaded) + L" / " +
-                         FormatSizeText(progress.totalBytes) + L"  (" +
-                         std::to_wstring(progress.percentCompleted) + L"%)";
-    RECT text = item.rcItem;
-    text.left += 85;
-    text.top += 5;
-    ::SetBkMode(item.hDC, TRANSPARENT);
-    ::DrawTextW(item.hDC, lines.c_str(), -1, &text, DT_LEFT | DT_NOPREFIX | DT_END_ELLIPSIS);
+    }
+    HGDIOBJ old = ::SelectObject(memory, bitmap);
+    ::SetViewportOrgEx(memory, -rect.left, -rect.top, nullptr);
+    row->Draw(memory, item.hwndItem, rect, static_cast<int>(item.itemID));
+    ::SetViewportOrgEx(memory, 0, 0, nullptr);
+    ::BitBlt(item.hDC, rect.left, rect.top, width, height, memory, 0, 0, SRCCOPY);
+    ::SelectObject(memory, old);
+    ::DeleteObject(bitmap);
+    ::DeleteDC(memory);
 }
 
 std::wstring CQDHelperDirectDlg::Caption()

@@ -4,15 +4,20 @@
 // passes it the messages.
 #include "download/download_engine.h"
 #include "download/download_list_view.h"
+#include "ui/download_row.h"
+#include "ui/qdm_list_box.h"
+#include "ui/qdm_tooltip.h"
+#include "ui/row_resources.h"
 #include "win/dialog.h"
 
 #include <memory>
 #include <string>
+#include <vector>
 
 // Registers kDownloadWindowClassName, a copy of the system dialog class.
 bool RegisterDownloadWindowClass();
 
-class CQDHelperDirectDlg : public CDialog, public IDownloadListView {
+class CQDHelperDirectDlg : public CDialog, public IDownloadListView, private IQDMListRows {
 public:
     // startupMutex (may be null) is released once the window has loaded its
     // command-line file, so that a second process waiting for it finds it.
@@ -20,6 +25,11 @@ public:
     ~CQDHelperDirectDlg() override;
 
     CDownloadEngine* Engine() const { return m_engine.get(); }
+    HWND List() const;
+    const CQDMToolTipCtrl& ListTips() const { return m_listTips; }
+    const CQDMToolTipCtrl& ButtonTips() const { return m_buttonTips; }
+    // The row object of a list row; null when there is none.
+    CDownloadRow* Row(int index) const;
 
 protected:
     BOOL OnInitDialog() override;
@@ -36,12 +46,23 @@ protected:
     void ShowNotice(const std::wstring& text, UINT helpStringId) override;
 
 private:
+    // IQDMListRows
+    IQDM_ProcessMessage* RowAt(int index) override { return Row(index); }
+    void OnRowsMoved() override;
+
+    void CreateButtonTips();
     void OnCommand(UINT id);
     void DrawRow(const DRAWITEMSTRUCT& item);
     void ClearAllCompleted();
-    HWND List() const;
 
     std::wstring m_commandLineFile;
     HANDLE m_startupMutex;
+    CRowResources m_resources;
+    CQDMToolTipCtrl m_listTips;
+    CQDMToolTipCtrl m_buttonTips;
+    CQDMListBox m_list;
+    CIcon m_bigIcon, m_smallIcon;
+    // One per list row, in row order; the list's item data points at them.
+    std::vector<std::unique_ptr<CDownloadRow>> m_rows;
     std::unique_ptr<CDownloadEngine> m_engine;
 };

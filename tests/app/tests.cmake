@@ -5,6 +5,7 @@ qdm_add_test(app_tests
   ${CMAKE_CURRENT_LIST_DIR}/log_test.cc
   ${CMAKE_CURRENT_LIST_DIR}/timed_step_test.cc
   ${CMAKE_CURRENT_LIST_DIR}/explorer_link_test.cc
+  ${CMAKE_CURRENT_LIST_DIR}/web_address_test.cc
   PROGRAM_RESOURCES TITLE_LIBRARY
   LIBS qdm_app)
 

@@ -1,0 +1,42 @@
+#pragma once
+// What every row of the download list draws with: the three fonts made from
+// the dialog's font, their line heights, the link column's width, the
+// progress and placeholder pictures and the format icons. One set per window.
+#include "win/scoped_handle.h"
+
+#include <array>
+#include <string>
+
+struct CIconTraits {
+    using Handle = HICON;
+    static Handle Invalid() noexcept { return nullptr; }
+    static bool IsValid(Handle h) noexcept { return h != nullptr; }
+    static void Close(Handle h) noexcept { ::DestroyIcon(h); }
+};
+using CIcon = CScopedHandle<CIconTraits>;
+
+class CRowResources {
+public:
+    // dialogFont: the dialog's font (WM_GETFONT), or null for the system's.
+    bool Create(HFONT dialogFont, HMODULE module);
+
+    HFONT NormalFont() const { return static_cast<HFONT>(m_normal.Get()); }
+    HFONT LinkFont() const { return static_cast<HFONT>(m_link.Get()); }
+    HFONT NameFont() const { return static_cast<HFONT>(m_name.Get()); }
+    int NameHeight() const { return m_nameHeight; }
+    int LinkHeight() const { return m_linkHeight; }
+    int LinkWidth() const { return m_linkWidth; }
+    int RowHeight() const;
+    HBITMAP ProgressPicture() const { return static_cast<HBITMAP>(m_progress.Get()); }
+    HBITMAP PlaceholderPicture() const { return static_cast<HBITMAP>(m_noCover.Get()); }
+    // 1 acelp85, 2 acelp16, 3 mp332, 4 enhanced; null for 0 or unknown.
+    HICON FormatIcon(int format) const;
+
+private:
+    CGdiObject m_normal, m_link, m_name, m_progress, m_noCover;
+    std::array<CIcon, 4> m_icons;
+    int m_nameHeight = 0, m_linkHeight = 0, m_linkWidth = 0;
+};
+
+// A link's text from the string table without its accelerator marks.
+std::wstring LinkText(UINT stringId);
