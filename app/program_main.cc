@@ -1,6 +1,6 @@
 // Entry point of QuorvaDownloadManager.exe.
+#include "app/application.h"
 #include "app/log.h"
-#include "app/startup.h"
 
 #include <windows.h>
 
@@ -8,10 +8,13 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR commandLine, int)
 {
     // The log lives from before the application starts until after it ends.
     CLogDump log(DefaultLogFilePath());
+    CQuorvaDownloadManagerApp application(commandLine ? commandLine : L"");
+    int exitCode = 1;
     try {
-        return RunProgram(commandLine);
+        exitCode = application.InitInstance();
     } catch (...) {
         LogPrint(L"Unhandled exception in the program's start-up\n");
-        return 1;
     }
+    application.ExitInstance();
+    return exitCode;
 }

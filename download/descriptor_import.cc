@@ -116,6 +116,7 @@ bool CDownloadEngine::ImportRecord(std::wstring& descriptorPath, const Descripto
 
     CDownloadEntry* added = entry.release();
     m_entries.insert(m_entries.begin(), added);
+    m_userAlias = Utf8ToWide(added->UserId());
     m_view.InsertRow(0, *added);
     if (showInList)
         m_view.RedrawRow(0, *added);

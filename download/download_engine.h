@@ -43,6 +43,8 @@ public:
     DWORD MaxDownloads() const;
 
     const std::vector<CDownloadEntry*>& Entries() const { return m_entries; }
+    // The customer of the latest descriptor; it outlives the rows.
+    const std::wstring& UserAlias() const { return m_userAlias; }
     HANDLE TransferLock() const { return m_lock.Get(); }
     DWORD MaxAutoRetries() const { return m_maxAutoRetries; }
 
@@ -84,4 +86,5 @@ private:
     bool m_postDownloadBusy = false;
     bool m_exiting = false;
     std::wstring m_caption;
+    std::wstring m_userAlias;
 };

@@ -30,3 +30,8 @@ title="$build/bench/hour.qax"
 mkdir -p "$build/bench"
 [ -f "$title" ] || /usr/bin/python3 "$root/testing/titles/make_bench_title.py" "$title" 3600
 "$root/scripts/wine-run.sh" "$build" "$build/bin/decode_bench.exe" "Z:${title//\//\\}"
+
+runs=15
+for i in $(seq 0 $runs); do add_product "HB$i" 65536; done
+"$root/scripts/wine-run.sh" "$build" "$build/bin/handover_bench.exe" \
+  "Z:${build//\//\\}\\bin\\QuorvaDownloadManager.exe" "$base" "$runs"

@@ -43,9 +43,13 @@ for product in BK_1001 BK_1002; do
     "$base/_sim/fault?product_id=$product&rate=2000000&times=1"
 done
 
-# What the installer sets up, then the descriptor the store's site hands over.
+# What the installer sets up: its folder, then the program's own install
+# verb (shortcuts, file types, browsers); then the descriptor the store's
+# site hands over.
 folder='C:\users\Public\Quorva Downloads'
 wine reg add 'HKLM\SOFTWARE\Quorva' /v QuorvaProgramsDir /d "$folder" /f >/dev/null 2>&1
+echo "Installing: QuorvaDownloadManager.exe /Install"
+wine "$build/bin/QuorvaDownloadManager.exe" /Install >/dev/null 2>&1
 mkdir -p "$demo/prefix/drive_c/users/Public/Quorva Downloads"
 printf '%s' "user_id=listener@example.com&assemble_url=$base/cgi-bin/qw_assemble_title.pl&codec=mp332&qwtype=&title=The Quiet Harbour&product_id=BK_1001&title1=Letters from the Coast&product_id1=BK_1002&codec1=LC_64_22050&qwtype1=qax" \
   > "$demo/prefix/drive_c/users/Public/order.qdh"

@@ -34,8 +34,7 @@ HWND CQDHelperDirectDlg::List() const { return ::GetDlgItem(Handle(), IDC_DOWNLO
 
 CDownloadRow* CQDHelperDirectDlg::Row(int index) const
 {
-    LRESULT data = ::SendMessageW(List(), LB_GETITEMDATA, index, 0);
-    return data == LB_ERR ? nullptr : reinterpret_cast<CDownloadRow*>(data);
+    return index >= 0 && index < static_cast<int>(m_rows.size()) ? m_rows[index].get() : nullptr;
 }
 
 BOOL CQDHelperDirectDlg::OnInitDialog()
@@ -125,11 +124,15 @@ bool CQDHelperDirectDlg::OnMessage(UINT message, WPARAM wParam, LPARAM lParam, I
         result = TRUE;
         return true;
     case WM_ENDSESSION:
-        if (wParam && m_engine)
+        if (wParam && m_engine) {
             m_engine->EndSession();
+            EndDialog(kDownloadWindowEndedWithSession);
+        }
         return true;
     case WM_DESTROY:
         ::KillTimer(Handle(), kRefreshTimerId);
+        if (m_engine)
+            m_userAlias = m_engine->UserAlias();
         m_engine.reset();
         m_list.Detach();
         return false;
@@ -176,15 +179,15 @@ void CQDHelperDirectDlg::ClearAllCompleted()
 void CQDHelperDirectDlg::InsertRow(int index, CDownloadEntry& entry)
 {
     index = std::max(0, std::min(index, static_cast<int>(m_rows.size())));
-    auto row = std::make_unique<CDownloadRow>(entry, m_resources, m_listTips);
-    CDownloadRow* rowPointer = row.get();
-    m_rows.insert(m_rows.begin() + index, std::move(row));
+    m_rows.insert(m_rows.begin() + index, std::make_unique<CDownloadRow>(entry, m_resources, m_listTips));
     LRESULT at = ::SendMessageW(List(), LB_INSERTSTRING, index, reinterpret_cast<LPARAM>(entry.InfoText().c_str()));
     if (at < 0) {
         m_rows.erase(m_rows.begin() + index);
         return;
     }
-    ::SendMessageW(List(), LB_SETITEMDATA, at, reinterpret_cast<LPARAM>(rowPointer));
+    // The entry itself, so that other processes (and tests) can name a row's
+    // entry in the engine's messages.
+    ::SendMessageW(List(), LB_SETITEMDATA, at, reinterpret_cast<LPARAM>(&entry));
 }
 
 void CQDHelperDirectDlg::RemoveRow(int index, CDownloadEntry&)
@@ -219,10 +222,9 @@ void CQDHelperDirectDlg::OnRowsMoved()
 // second does not flicker.
 void CQDHelperDirectDlg::DrawRow(const DRAWITEMSTRUCT& item)
 {
-    if (item.itemID == static_cast<UINT>(-1) || item.itemData == 0 ||
-        static_cast<LRESULT>(item.itemData) == LB_ERR)
+    CDownloadRow* row = Row(static_cast<int>(item.itemID));
+    if (row == nullptr)
         return;
-    auto* row = reinterpret_cast<CDownloadRow*>(item.itemData);
     const RECT& rect = item.rcItem;
     const int width = rect.right - rect.left, height = rect.bottom - rect.top;
     HDC memory = ::CreateCompatibleDC(item.hDC);

@@ -14,6 +14,10 @@
 #include <string>
 #include <vector>
 
+// The window's result when Windows ended the session under it: no usage
+// trace goes out while the system shuts down.
+constexpr int kDownloadWindowEndedWithSession = 7;
+
 // Registers kDownloadWindowClassName, a copy of the system dialog class.
 bool RegisterDownloadWindowClass();
 
@@ -25,6 +29,8 @@ public:
     ~CQDHelperDirectDlg() override;
 
     CDownloadEngine* Engine() const { return m_engine.get(); }
+    // The customer of the newest download, kept when the window closes.
+    const std::wstring& UserAlias() const { return m_userAlias; }
     HWND List() const;
     const CQDMToolTipCtrl& ListTips() const { return m_listTips; }
     const CQDMToolTipCtrl& ButtonTips() const { return m_buttonTips; }
@@ -62,7 +68,8 @@ private:
     CQDMToolTipCtrl m_buttonTips;
     CQDMListBox m_list;
     CIcon m_bigIcon, m_smallIcon;
-    // One per list row, in row order; the list's item data points at them.
+    // One per list row, in row order.
     std::vector<std::unique_ptr<CDownloadRow>> m_rows;
     std::unique_ptr<CDownloadEngine> m_engine;
+    std::wstring m_userAlias;
 };

@@ -33,7 +33,7 @@ LRESULT CALLBACK CQDMListBox::Proc(HWND window, UINT message, WPARAM wParam, LPA
                                    DWORD_PTR self)
 {
     try {
-        return reinterpret_cast<CQDMListBox*>(self)->Handle(message, wParam, lParam);
+        return reinterpret_cast<CQDMListBox*>(self)->OnMessage(message, wParam, lParam);
     } catch (...) {
         LogPrint(L"Unhandled exception in CQDMListBox, message 0x%04x\n", message);
         return ::DefSubclassProc(window, message, wParam, lParam);
@@ -63,7 +63,7 @@ void CQDMListBox::LeaveRow()
     m_hoverIndex = -1;
 }
 
-LRESULT CQDMListBox::Handle(UINT message, WPARAM wParam, LPARAM lParam)
+LRESULT CQDMListBox::OnMessage(UINT message, WPARAM wParam, LPARAM lParam)
 {
     switch (message) {
     case WM_MOUSEMOVE:

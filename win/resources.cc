@@ -41,3 +41,16 @@ std::wstring LoadResString(UINT id, HMODULE module)
 {
     return LoadResString(id, module, ::GetUserDefaultLangID());
 }
+
+void UseUserLanguageForResources()
+{
+    const LANGID language = ::GetUserDefaultLangID();
+    // Windows NT up to XP looks in the thread locale's language first ...
+    ::SetThreadLocale(MAKELCID(language, SORT_DEFAULT));
+    // ... later systems in the thread's user-interface language, which XP lacks.
+    using SetThreadUILanguageFn = LANGID(WINAPI*)(LANGID);
+    auto setUiLanguage = reinterpret_cast<SetThreadUILanguageFn>(
+        ::GetProcAddress(::GetModuleHandleW(L"kernel32.dll"), "SetThreadUILanguage"));
+    if (setUiLanguage)
+        setUiLanguage(language);
+}
