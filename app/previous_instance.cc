@@ -2,10 +2,9 @@
 
 #include "app/log.h"
 #include "download/window_messages.h"
-#include "win/scoped_handle.h"
+#include "win/process_start.h"
 #include "win/shell_folders.h"
 
-#include <vector>
 
 namespace {
 
@@ -79,17 +78,7 @@ void ShowDownloadList()
     // Quoted: a program folder with blanks must not be split into a shorter
     // program name.
     std::wstring commandLine = L"\"" + ModuleFilePath() + L"\" /Downloads";
-    std::vector<wchar_t> buffer(commandLine.begin(), commandLine.end());
-    buffer.push_back(L'\0');
-    STARTUPINFOW startup = {sizeof(startup)};
-    startup.dwFlags = STARTF_USESHOWWINDOW;
-    startup.wShowWindow = SW_SHOWNORMAL;
-    PROCESS_INFORMATION process = {};
-    if (!::CreateProcessW(nullptr, buffer.data(), nullptr, nullptr, FALSE, NORMAL_PRIORITY_CLASS, nullptr,
-                          nullptr, &startup, &process)) {
+    if (!StartProcess(commandLine, SW_SHOWNORMAL))
         LogPrint(L"CreateProcess\tfailed with command line '%s'. Error %d\n", commandLine.c_str(),
                  ::GetLastError());
-        return;
-    }
-    CHandle thread(process.hThread), owned(process.hProcess);
 }

@@ -2,12 +2,11 @@
 
 #include "app/log.h"
 #include "win/registry.h"
-#include "win/scoped_handle.h"
+#include "win/process_start.h"
 #include "win/text.h"
 
 #include <shellapi.h>
 
-#include <vector>
 
 namespace {
 
@@ -42,22 +41,12 @@ std::wstring HtmlOpenCommand()
     return command;
 }
 
-bool StartMaximised(std::wstring commandLine)
+bool StartMaximised(const std::wstring& commandLine)
 {
-    STARTUPINFOW startup = {sizeof(startup)};
-    startup.dwFlags = STARTF_USESHOWWINDOW;
-    startup.wShowWindow = SW_SHOWMAXIMIZED;
-    PROCESS_INFORMATION process = {};
-    std::vector<wchar_t> buffer(commandLine.begin(), commandLine.end());
-    buffer.push_back(L'\0');
-    if (!::CreateProcessW(nullptr, buffer.data(), nullptr, nullptr, FALSE, NORMAL_PRIORITY_CLASS, nullptr,
-                          nullptr, &startup, &process)) {
-        LogPrint(L"CreateProcess\tfailed with command line '%s'. Error 0x0%x\n", commandLine.c_str(),
-                 ::GetLastError());
-        return false;
-    }
-    CHandle thread(process.hThread), owned(process.hProcess);
-    return true;
+    if (StartProcess(commandLine, SW_SHOWMAXIMIZED))
+        return true;
+    LogPrint(L"CreateProcess\tfailed with command line '%s'. Error 0x0%x\n", commandLine.c_str(), ::GetLastError());
+    return false;
 }
 
 } // namespace

@@ -6,6 +6,7 @@
 #include "app/resource_ids.h"
 #include "bench/bench_support.h"
 #include "download/window_messages.h"
+#include "win/process_start.h"
 #include "win/registry.h"
 #include "win/shell_folders.h"
 #include "win/text.h"
@@ -17,16 +18,11 @@ namespace {
 
 const wchar_t kSettingsKey[] = L"Software\\Quorva\\DownloruZezizo";
 
-CHandle StartProcess(std::wstring commandLine)
+CHandle Start(const std::wstring& commandLine)
 {
-    STARTUPINFOW startup = {sizeof(startup)};
-    PROCESS_INFORMATION process = {};
-    commandLine.push_back(L'\0');
-    if (!::CreateProcessW(nullptr, &commandLine[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup,
-                          &process))
-        return CHandle();
-    ::CloseHandle(process.hThread);
-    return CHandle(process.hProcess);
+    CHandle process;
+    StartProcess(commandLine, -1, &process);
+    return process;
 }
 
 int Rows()
@@ -84,7 +80,7 @@ int wmain(int argc, wchar_t** argv)
     machine.ReadString(L"QuorvaProgramsDir", previousFolder);
     machine.WriteString(L"QuorvaProgramsDir", folder);
 
-    CHandle first = StartProcess(program + L" " + WriteDescriptor(base, 0));
+    CHandle first = Start(program + L" " + WriteDescriptor(base, 0));
     if (!first || !WaitForRows(1, 60000)) {
         std::fprintf(stderr, "the first download window did not come up\n");
         return 1;
@@ -94,7 +90,7 @@ int wmain(int argc, wchar_t** argv)
     for (int run = 1; run <= runs; ++run) {
         std::wstring descriptor = WriteDescriptor(base, run);
         CStopwatch stopwatch;
-        CHandle second = StartProcess(program + L" " + descriptor);
+        CHandle second = Start(program + L" " + descriptor);
         if (!second || !WaitForRows(run + 1, 60000)) {
             std::fprintf(stderr, "run %d: the descriptor did not arrive\n", run);
             return 1;
@@ -103,7 +99,7 @@ int wmain(int argc, wchar_t** argv)
         ::WaitForSingleObject(second.Get(), 60000);
 
         CStopwatch baseline;
-        CHandle idle = StartProcess(self);
+        CHandle idle = Start(self);
         ::WaitForSingleObject(idle.Get(), 60000);
         nothing.push_back(baseline.Seconds() * 1000);
     }

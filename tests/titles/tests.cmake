@@ -13,3 +13,8 @@ qdm_add_test(title_record_tests
 set_tests_properties(title_record_tests PROPERTIES
   FIXTURES_REQUIRED qax_test_titles
   ENVIRONMENT QDM_TEST_TITLES=${CMAKE_BINARY_DIR}/test-titles)
+
+# The player imports' tests, one file each.
+foreach(part quorva_manager_import itunes_import wmp_import)
+  include(${CMAKE_CURRENT_LIST_DIR}/${part}.cmake OPTIONAL)
+endforeach()
