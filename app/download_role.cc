@@ -4,7 +4,9 @@
 #include "app/resource_ids.h"
 #include "app/usage_trace.h"
 #include "download/window_messages.h"
+#include "titles/format_warning.h"
 #include "ui/browser_prompt.h"
+#include "ui/itunes_warning.h"
 #include "ui/download_window.h"
 #include "win/scoped_handle.h"
 
@@ -70,8 +72,11 @@ int RunDownloadRole(const std::wstring& file)
     RegisterDownloadWindowClass();
     CBrowserPromptDialog browserPrompt;
     CBrowserFallbackPrompt::Install(&browserPrompt);
+    CFormatWarningDialog formatWarning;
+    InstallFormatWarning(&formatWarning);
     CQDHelperDirectDlg window(file, mutex.Get());
     INT_PTR result = window.DoModal(IDD_DOWNLOAD_WINDOW, nullptr);
+    InstallFormatWarning(nullptr);
     CBrowserFallbackPrompt::Install(nullptr);
     if (result != kDownloadWindowEndedWithSession)
         SendUsageTrace(CurrentUsageConditions(), window.UserAlias());

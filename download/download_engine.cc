@@ -7,6 +7,7 @@
 #include "app/web_address.h"
 #include "download/download_entry.h"
 #include "download/download_persistence.h"
+#include "download/post_download.h"
 #include "download/resume_record.h"
 #include "download/window_messages.h"
 #include "win/resources.h"
@@ -180,7 +181,10 @@ bool CDownloadEngine::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam, 
     case UM_RETRY_DOWNLOAD:
         OnRetry(*entry);
         break;
-    default: // UM_PLAY_TITLE: the players come with the imports.
+    case UM_PLAY_TITLE:
+        PlayDownloadedTitle(*entry);
+        break;
+    default:
         break;
     }
     return true;

@@ -4,6 +4,7 @@
 
 #include "app/log.h"
 #include "download/download_entry.h"
+#include "download/post_download.h"
 #include "download/window_messages.h"
 #include "win/com.h"
 #include "win/message_wait.h"
@@ -20,6 +21,7 @@ DWORD WINAPI PostDownloadThread(void* parameter)
     std::unique_ptr<CPostDownloadJob> job(static_cast<CPostDownloadJob*>(parameter));
     try {
         CComInit com(COINIT_APARTMENTTHREADED);
+        RunPostDownload(*job->entry);
         ::KillTimer(job->window, reinterpret_cast<UINT_PTR>(job->entry));
         job->entry->MarkCompleted();
         ::SendMessageW(job->window, UM_ENTRY_UPDATE, 0, reinterpret_cast<LPARAM>(job->entry));

@@ -3,6 +3,7 @@
 #include "app/duration_text.h"
 #include "app/resource_ids.h"
 #include "app/size_text.h"
+#include "download/cover_images.h"
 #include "download/download_entry.h"
 #include "download/window_messages.h"
 #include "ui/qdm_tooltip.h"
@@ -196,7 +197,7 @@ void CDownloadRow::Draw(HDC dc, HWND list, const RECT& item, int rowIndex)
     const RowGeometry g = Geometry(item);
     ::SetBkMode(dc, TRANSPARENT);
     DrawBackground(dc, item, rowIndex);
-    DrawPicture(dc, g);
+    DrawPicture(dc, g, state);
     DrawHeadline(dc, g, state);
     DrawName(dc, list, g, state);
     DrawThirdLine(dc, list, g, state);
@@ -213,11 +214,14 @@ void CDownloadRow::DrawBackground(HDC dc, const RECT& item, int rowIndex) const
     DrawLine(dc, item, item.bottom - 1, kSeparatorLight);
 }
 
-void CDownloadRow::DrawPicture(HDC dc, const RowGeometry& g) const
+void CDownloadRow::DrawPicture(HDC dc, const RowGeometry& g, const RowState& state)
 {
-    // Covers arrive with the title's import; until then every row shows the
-    // placeholder.
-    HBITMAP picture = m_resources.PlaceholderPicture();
+    if (!m_coverLookedFor || (state.downloaded && !m_coverLookedForComplete && !m_cover)) {
+        m_cover.Reset(GetCoverBitmap(m_entry, std::max(80, m_resources.RowHeight() - 10)));
+        m_coverLookedFor = true;
+        m_coverLookedForComplete = state.downloaded;
+    }
+    HBITMAP picture = m_cover ? static_cast<HBITMAP>(m_cover.Get()) : m_resources.PlaceholderPicture();
     BITMAP info = {};
     if (!picture || !::GetObjectW(picture, sizeof(info), &info) || info.bmWidth <= 0 || info.bmHeight <= 0)
         return;
@@ -260,9 +264,28 @@ void CDownloadRow::DrawHeadline(HDC dc, const RowGeometry& g, const RowState& st
                ToRect(g.headline), DT_LEFT | DT_VCENTER | DT_WORD_ELLIPSIS);
 }
 
+namespace {
+
+// A finished title's text has a line per fact; the row has one line.
+std::wstring OnOneLine(const std::wstring& text)
+{
+    std::wstring line;
+    for (size_t i = 0; i < text.size(); ++i) {
+        if (text[i] != L'\r' && text[i] != L'\n') {
+            line += text[i];
+        } else if (!line.empty() && line.back() != L' ') {
+            line += L"  ";
+        }
+    }
+    return line;
+}
+
+} // namespace
+
 void CDownloadRow::DrawName(HDC dc, HWND list, const RowGeometry& g, const RowState& state)
 {
-    const std::wstring name = m_entry.InfoText();
+    const std::wstring fullText = m_entry.InfoText();
+    const std::wstring name = OnOneLine(fullText);
     const RECT rect = ToRect(g.name);
     HGDIOBJ old = ::SelectObject(dc, m_resources.NameFont());
     SIZE extent = {};
@@ -271,7 +294,7 @@ void CDownloadRow::DrawName(HDC dc, HWND list, const RowGeometry& g, const RowSt
     DrawTextIn(dc, m_resources.NameFont(), state.cancelled ? kGrey : kTextColour, name, rect,
                DT_LEFT | DT_VCENTER | DT_WORD_ELLIPSIS);
     if (extent.cx > rect.right - rect.left)
-        SetTool(list, kNameTool, rect, name);
+        SetTool(list, kNameTool, rect, fullText);
     else
         DropTool(list, kNameTool);
 }

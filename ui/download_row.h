@@ -4,6 +4,7 @@
 // engine's messages.
 #include "ui/qdm_process_message.h"
 #include "ui/row_layout.h"
+#include "win/scoped_handle.h"
 
 #include <string>
 
@@ -41,7 +42,7 @@ private:
     int LinkAt(const RECT& row, POINT point) const;
 
     void DrawBackground(HDC dc, const RECT& item, int rowIndex) const;
-    void DrawPicture(HDC dc, const RowGeometry& g) const;
+    void DrawPicture(HDC dc, const RowGeometry& g, const RowState& state);
     void DrawHeadline(HDC dc, const RowGeometry& g, const RowState& state) const;
     void DrawName(HDC dc, HWND list, const RowGeometry& g, const RowState& state);
     void DrawThirdLine(HDC dc, HWND list, const RowGeometry& g, const RowState& state);
@@ -58,6 +59,10 @@ private:
     unsigned m_tools = 0;     // bit per ToolKind registered on the tooltip control
     RowLinks m_links{};       // as last drawn
     int m_pressedLink = -1;
+    // The title's cover, looked for once at first and once more when the
+    // download is complete (its images have been fetched by then).
+    CGdiObject m_cover;
+    bool m_coverLookedFor = false, m_coverLookedForComplete = false;
 };
 
 // The texts of a row that depend on the user's language. German rows name

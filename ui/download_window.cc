@@ -265,8 +265,33 @@ bool CQDHelperDirectDlg::AskYesNo(UINT stringId)
                          MB_YESNO | MB_ICONQUESTION | MB_TOPMOST) == IDYES;
 }
 
+namespace {
+
+// Help on a notice closes it and opens the help page its context names.
+void CALLBACK NoticeHelp(LPHELPINFO help)
+{
+    // The item is the Help button, or the box itself; a button pressed by
+    // message alone names neither, and then the box is the active window.
+    HWND box = static_cast<HWND>(help->hItemHandle);
+    wchar_t className[16] = L"";
+    if (box && ::GetClassNameW(box, className, 16) && lstrcmpW(className, L"#32770") != 0)
+        box = ::GetParent(box);
+    if (!box)
+        box = ::GetActiveWindow();
+    ::PostMessageW(box, WM_COMMAND, IDOK, 0);
+    OpenWebAddress(LoadResString(static_cast<UINT>(help->dwContextId)));
+}
+
+} // namespace
+
 void CQDHelperDirectDlg::ShowNotice(const std::wstring& text, UINT helpStringId)
 {
-    UINT style = MB_OK | MB_ICONERROR | MB_SETFOREGROUND | MB_TOPMOST | (helpStringId ? MB_HELP : 0);
-    ::MessageBoxW(Handle(), text.c_str(), L"Quorva Download Manager", style);
+    MSGBOXPARAMSW box = {sizeof(box)};
+    box.hwndOwner = Handle();
+    box.lpszText = text.c_str();
+    box.lpszCaption = L"Quorva Download Manager";
+    box.dwStyle = MB_OK | MB_ICONERROR | MB_SETFOREGROUND | MB_TOPMOST | (helpStringId ? MB_HELP : 0);
+    box.dwContextHelpId = helpStringId;
+    box.lpfnMsgBoxCallback = helpStringId ? NoticeHelp : nullptr;
+    ::MessageBoxIndirectW(&box);
 }

@@ -133,9 +133,15 @@ class StoreSimulator:
     def reset(self):
         self.control("reset")
 
-    def add_product(self, product_id, codec, size=None, seed=None, file=None):
+    def add_product(self, product_id, codec, size=None, seed=None, file=None, raw=False):
+        """A generated body begins with a short real title of the product;
+        raw=True leaves it bytes that are no title."""
         return json.loads(self.control("product", product_id=product_id, codec=codec,
-                                       size=size, seed=seed, file=file))
+                                       size=size, seed=seed, file=file, raw=1 if raw else None))
+
+    def set_cover(self, product_id, kind):
+        """What the product's cover images answer: "jpeg", "text" or "none"."""
+        return json.loads(self.control("cover", product_id=product_id, kind=kind))
 
     def catalog(self) -> dict:
         return json.loads(self.control("catalog"))

@@ -33,20 +33,52 @@ def default_seed(product_id: str, codec: str) -> int:
     return zlib.crc32(f"{product_id}\0{codec}".encode())
 
 
+def _titles_module(name: str):
+    titles = str(Path(__file__).resolve().parents[1] / "titles")
+    if titles not in sys.path:
+        sys.path.insert(0, titles)
+    return __import__(name)
+
+
+@lru_cache(maxsize=256)
+def title_head(product_id: str) -> bytes:
+    """A short real title naming the product: generated bodies begin with
+    it, so that the program takes them for titles (the library reads the
+    structures the header points at and ignores what follows)."""
+    qa_title = _titles_module("qa_title")
+    title = qa_title.Title(sample_rate=8000, channels=1, pcm=[0] * 8000,
+                           metadata={"@tit": f"Title {product_id}", "@sti": f"Title {product_id}",
+                                     "@pid": product_id, "@aut": "Store Simulator"})
+    return qa_title.title_bytes(title)
+
+
 class GeneratedBody:
-    def __init__(self, size: int, seed: int):
+    """size bytes from the seed's pool; with title_of, the first bytes are
+    the title head of that product (when the body is long enough)."""
+
+    def __init__(self, size: int, seed: int, title_of: str = None):
         if size < 0:
             raise ValueError("size must not be negative")
         self.size = size
         self.seed = seed
+        self.title_of = title_of
+        head = title_head(title_of) if title_of else b""
+        self._head = head if len(head) <= size else b""
 
     def describe(self) -> dict:
-        return {"size": self.size, "seed": self.seed}
+        description = {"size": self.size, "seed": self.seed}
+        if self.title_of:
+            description["title_of"] = self.title_of
+        return description
 
     def slices(self, start: int, end: int):
         """Yields memoryviews covering bytes [start, end) in order."""
         pool = memoryview(_pool(self.seed))
         position = start
+        if position < len(self._head):
+            head_end = min(len(self._head), end)
+            yield memoryview(self._head)[position:head_end]
+            position = head_end
         while position < end:
             block, within = divmod(position, CHUNK)
             length = min(CHUNK - within, end - position)
@@ -82,7 +114,9 @@ class FileBody:
 def make_body(spec: dict, product_id: str, codec: str, base_dir: Path = Path("."),
               cache_dir: Path = None):
     """A body from its catalogue description: {"file": PATH} (relative paths
-    are taken from base_dir), {"size": N, "seed": S} (seed optional), or
+    are taken from base_dir), {"size": N, "seed": S} (seed optional; the
+    body begins with a short real title of the product unless "raw" is
+    set), or
     {"title": {...}}: a real title made by the title writer and cached in
     cache_dir (see testing/titles/store_title.py for its fields)."""
     if "title" in spec:
@@ -92,8 +126,10 @@ def make_body(spec: dict, product_id: str, codec: str, base_dir: Path = Path("."
         return FileBody(path if path.is_absolute() else base_dir / path)
     if "size" in spec:
         seed = spec.get("seed")
+        raw = str(spec.get("raw", "")).lower() in ("1", "true", "yes")
         return GeneratedBody(int(spec["size"]),
-                             default_seed(product_id, codec) if seed is None else int(seed))
+                             default_seed(product_id, codec) if seed is None else int(seed),
+                             None if raw else product_id)
     raise ValueError(f"product {product_id} codec {codec}: a body needs \"file\" or \"size\"")
 
 
@@ -101,7 +137,8 @@ def body_from_description(description: dict):
     """The body that `describe()` of either kind returned, rebuilt."""
     if "file" in description:
         return FileBody(description["file"])
-    return GeneratedBody(int(description["size"]), int(description["seed"]))
+    return GeneratedBody(int(description["size"]), int(description["seed"]),
+                         description.get("title_of"))
 
 
 def body_bytes(body, start: int = 0, end: int = None) -> bytes:
@@ -144,8 +181,5 @@ def file_matches_body(body, path) -> bool:
 def _store_title(title_spec: dict, product_id: str, codec: str, cache_dir: Path) -> Path:
     if cache_dir is None:
         raise ValueError(f"product {product_id}: titles need a cache folder (--cache-dir)")
-    titles = str(Path(__file__).resolve().parents[1] / "titles")
-    if titles not in sys.path:
-        sys.path.insert(0, titles)
-    from store_title import make_store_title
+    make_store_title = _titles_module("store_title").make_store_title
     return Path(make_store_title(str(cache_dir), product_id, codec, dict(title_spec)))

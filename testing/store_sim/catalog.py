@@ -15,15 +15,17 @@ _BODY_KEYS = ("file", "size", "seed", "title")
 
 
 class Product:
-    def __init__(self, product_id: str, bodies: dict, fault_rules=()):
+    def __init__(self, product_id: str, bodies: dict, fault_rules=(), cover="jpeg"):
         self.id = product_id
         self.bodies = bodies  # codec -> body
         self.faults = FaultQueue(fault_rules)
+        self.cover = cover  # what its cover images answer: see covers.py
 
     def describe(self) -> dict:
         return {"id": self.id,
                 "codecs": {codec: body.describe() for codec, body in self.bodies.items()},
-                "faults": self.faults.describe()}
+                "faults": self.faults.describe(),
+                "cover": self.cover}
 
 
 def _product_from_json(entry: dict, base_dir: Path, cache_dir: Path) -> Product:
@@ -35,7 +37,8 @@ def _product_from_json(entry: dict, base_dir: Path, cache_dir: Path) -> Product:
         raise ValueError(f"product {product_id} names no codec")
     bodies = {codec: make_body(spec, product_id, codec, base_dir, cache_dir)
               for codec, spec in codec_specs.items()}
-    return Product(product_id, bodies, [rule_from_fields(rule) for rule in entry.get("faults", [])])
+    return Product(product_id, bodies, [rule_from_fields(rule) for rule in entry.get("faults", [])],
+                   str(entry.get("cover", "jpeg")))
 
 
 def _products_from_folder(folder: Path):

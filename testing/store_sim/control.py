@@ -5,6 +5,7 @@ import json
 
 from .assemble import serve_title
 from .bodies import body_digest
+from .covers import KINDS
 from .faults import rule_from_fields
 
 PREFIX = "/_sim/"
@@ -70,12 +71,21 @@ def _clear(exchange):
 def _add_product(exchange):
     product_id = _required(exchange, "product_id")
     codec = _required(exchange, "codec")
-    spec = {key: exchange.query[key] for key in ("file", "size", "seed") if key in exchange.query}
+    spec = {key: exchange.query[key] for key in ("file", "size", "seed", "raw") if key in exchange.query}
     try:
         exchange.state.catalog.add(product_id, codec, spec)
     except ValueError as error:
         raise ControlError(400, str(error)) from None
     _reply(exchange, exchange.state.catalog.product(product_id).describe())
+
+
+def _cover(exchange):
+    product = _product(exchange)
+    kind = _required(exchange, "kind")
+    if kind not in KINDS:
+        raise ControlError(400, f"cover kind {kind} is none of {', '.join(KINDS)}")
+    product.cover = kind
+    _reply(exchange, product.describe())
 
 
 def _proxy(exchange):
@@ -111,7 +121,7 @@ def _plain_body(exchange):
 
 _ACTIONS = {"journal": _journal, "fault": _fault, "clear": _clear, "reset": _reset,
             "product": _add_product, "catalog": _catalog, "digest": _digest,
-            "body": _plain_body, "proxy": _proxy}
+            "body": _plain_body, "proxy": _proxy, "cover": _cover}
 
 
 def handle_control(exchange):

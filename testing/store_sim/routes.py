@@ -3,9 +3,11 @@ module with a handler function and one line here; the assemble script
 comes last because it answers at any path."""
 from .assemble import handle_assemble
 from .control import PREFIX as CONTROL_PREFIX, handle_control
+from .covers import PREFIX as COVER_PREFIX, handle_cover
 
 ROUTES = [
     (CONTROL_PREFIX, handle_control),
+    (COVER_PREFIX, handle_cover),
 ]
 
 

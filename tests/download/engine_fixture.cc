@@ -13,6 +13,12 @@ void EngineTest::SetUp()
     CRegKey machine;
     ASSERT_EQ(ERROR_SUCCESS, machine.Create(HKEY_LOCAL_MACHINE, L"SOFTWARE\\Quorva", KEY_ALL_ACCESS));
     machine.WriteString(L"QuorvaProgramsDir", WithoutTrailingBackslash(downloads.Path()));
+    // The players are the import tests' business: these tests download only.
+    SetSettingDword(L"", L"Import Into WMP", 0);
+    SetSettingDword(L"", L"Import Into QM", 0);
+    CRegKey endpoints;
+    ASSERT_EQ(ERROR_SUCCESS, endpoints.Create(HKEY_LOCAL_MACHINE, L"SOFTWARE\\Quorva\\Endpoints", KEY_ALL_ACCESS));
+    endpoints.WriteString(L"ContentHost", store.BaseUrl().substr(7));
     ASSERT_TRUE(RegisterDownloadWindowClass());
 }
 

@@ -58,3 +58,9 @@ qdm_add_test(entry_naming_tests
   ${CMAKE_CURRENT_LIST_DIR}/entry_naming_test.cc
   TITLE_LIBRARY
   LIBS qdm_download_engine)
+
+qdm_add_test(cover_images_tests
+  ${CMAKE_CURRENT_LIST_DIR}/cover_images_test.cc
+  PROGRAM_RESOURCES TITLE_LIBRARY
+  LIBS qdm_download_engine)
+qdm_use_store_sim(cover_images_tests)

@@ -3,6 +3,7 @@
 // data and the link's message is posted to the window.
 // Usage: qdm_window_driver.exe pause|resume|cancel|clear <row>
 //        qdm_window_driver.exe rows   (prints the number of rows)
+//        qdm_window_driver.exe answer <button id>   (answers a question box)
 #include "app/resource_ids.h"
 #include "download/window_messages.h"
 
@@ -12,6 +13,12 @@
 
 int wmain(int argc, wchar_t** argv)
 {
+    // A question of the program (its caption is the program's name): press
+    // the button with this id.
+    if (argc == 3 && wcscmp(argv[1], L"answer") == 0) {
+        HWND box = ::FindWindowW(L"#32770", L"Quorva Download Manager");
+        return box && ::PostMessageW(box, WM_COMMAND, _wtoi(argv[2]), 0) ? 0 : 1;
+    }
     HWND window = ::FindWindowW(kDownloadWindowClassName, nullptr);
     HWND list = window ? ::GetDlgItem(window, IDC_DOWNLOAD_LIST) : nullptr;
     if (list == nullptr || argc < 2)

@@ -6,17 +6,27 @@ from pathlib import Path
 DOWNLOAD_FOLDER = r"C:\users\Public\QuorvaDownloads"
 
 
-def prepare_download_folder(prefix) -> Path:
+SETTINGS_KEY = r"HKCU\Software\Quorva\DownloruZezizo"
+
+
+def prepare_download_folder(prefix, players=False) -> Path:
+    """The download folder; without players, finished titles go into none."""
     prefix.reg_add(r"HKLM\SOFTWARE\Quorva", "QuorvaProgramsDir", DOWNLOAD_FOLDER)
+    if not players:
+        for name in ("Import Into WMP", "Import Into QM"):
+            prefix.reg_add(SETTINGS_KEY, name, 0, kind="REG_DWORD")
     folder = prefix.path / "drive_c" / "users" / "Public" / "QuorvaDownloads"
     folder.mkdir(parents=True, exist_ok=True)
     return folder
 
 
-def write_descriptor(prefix, store, product_id, title, user_id="reader@example.com") -> str:
-    """Writes a descriptor into the prefix; returns its Windows path."""
+def write_descriptor(prefix, store, product_id, title, user_id="reader@example.com", extra="",
+                     codec="mp332") -> str:
+    """Writes a descriptor into the prefix (extra: more fields, "&name=value");
+    covers come from the store simulator too. Returns its Windows path."""
+    prefix.reg_add(r"HKLM\SOFTWARE\Quorva\Endpoints", "ContentHost", store.base_url.removeprefix("http://"))
     text = (f"user_id={user_id}&product_id={product_id}&title={title}"
-            f"&assemble_url={store.base_url}/cgi-bin/qw_assemble_title.pl&codec=mp332&qwtype=\n")
+            f"&assemble_url={store.base_url}/cgi-bin/qw_assemble_title.pl&codec={codec}&qwtype={extra}\n")
     folder = prefix.path / "drive_c" / "descriptors"
     folder.mkdir(exist_ok=True)
     (folder / f"{product_id}.qdh").write_bytes(text.encode())

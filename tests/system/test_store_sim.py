@@ -125,6 +125,22 @@ def test_unknown_title_is_a_404_page(store, product_id, codec):
     assert b"Not Found" in answer.body
 
 
+def test_cover_images_are_jpeg_by_content_id_unless_told_otherwise(store):
+    # BK_QRVA_000101 lives under BK/QRVA/000101 on the content host.
+    for name in ("lg_image.jpg", "med_image.jpg", "full_image.jpg"):
+        answer = raw_get(store.port, f"/quorvawords/content/BK/QRVA/000101/{name}")
+        assert answer.status == 200 and answer.headers["Content-Type"] == "image/jpeg"
+        assert answer.body[:2] == b"\xff\xd8" and int(answer.headers["Content-Length"]) == len(answer.body)
+    assert raw_get(store.port, "/quorvawords/content/BK/QRVA/000101/other.jpg").status == 404
+    assert raw_get(store.port, "/quorvawords/content/NO/SUCH/lg_image.jpg").status == 404
+
+    store.set_cover(TITLE, "text")
+    lying = raw_get(store.port, "/quorvawords/content/BK/QRVA/000101/med_image.jpg")
+    assert lying.status == 200 and lying.headers["Content-Type"].startswith("text/html")
+    store.set_cover(TITLE, "none")
+    assert raw_get(store.port, "/quorvawords/content/BK/QRVA/000101/med_image.jpg").status == 404
+
+
 def test_titles_come_from_files_and_folders(store, catalog_file):
     answer = raw_get(store.port, title_target(product_id="BK_FILE", codec="format4"))
     assert answer.body == (catalog_file.parent / "sample.qa").read_bytes()

@@ -7,11 +7,13 @@
 #include "tests/support/screenshot.h"
 #include "ui/download_row.h"
 #include "win/resources.h"
+#include "win/window_search.h"
 #include "win/text.h"
 
 #include <commctrl.h>
 
 #include <map>
+#include <thread>
 
 namespace {
 
@@ -328,4 +330,68 @@ TEST_F(DownloadWindowTest, PicturesOfEveryRowState)
         std::wstring path = folder + L"\\download-window-rows-" + std::to_wstring(top + 1) + L".png";
         EXPECT_TRUE(SaveWindowScreenshot(window->Handle(), path)) << WideToUtf8(path);
     }
+}
+
+namespace {
+
+// The download window as the program shows it, notices included.
+class CNoticeWindow : public CQDHelperDirectDlg {
+public:
+    CNoticeWindow() : CQDHelperDirectDlg(L"", nullptr) {}
+    using CQDHelperDirectDlg::ShowNotice;
+};
+
+// The browser the shell would start for web pages: here it writes the
+// address it was given into a file.
+class CRecordingBrowser {
+public:
+    explicit CRecordingBrowser(const std::wstring& output) : m_output(output)
+    {
+        m_classes.Create(HKEY_CURRENT_USER, L"Software\\QuorvaTestClasses", KEY_ALL_ACCESS);
+        CRegKey html, command;
+        html.Create(m_classes.Get(), L".html", KEY_ALL_ACCESS);
+        html.WriteString(L"", L"qdmtest.html");
+        command.Create(m_classes.Get(), L"qdmtest.html\\shell\\open\\command", KEY_ALL_ACCESS);
+        command.WriteString(L"", L"cmd.exe /c echo %1> \"" + output + L"\"");
+        ::RegOverridePredefKey(HKEY_CLASSES_ROOT, m_classes.Get());
+    }
+    ~CRecordingBrowser()
+    {
+        ::RegOverridePredefKey(HKEY_CLASSES_ROOT, nullptr);
+        m_classes.Close();
+        CRegKey::DeleteTree(HKEY_CURRENT_USER, L"Software\\QuorvaTestClasses");
+    }
+
+private:
+    std::wstring m_output;
+    CRegKey m_classes;
+};
+
+} // namespace
+
+// Help on a notice (F1, or its Help button where the system's message box
+// has one that works: Wine's does not) closes it and opens the page.
+TEST_F(EngineTest, HelpOnANoticeClosesItAndOpensTheHelpPageInTheBrowser)
+{
+    const std::wstring output = downloads / L"browser.txt";
+    CRecordingBrowser browser(output);
+    CNoticeWindow notices;
+    ASSERT_NE(nullptr, notices.Create(IDD_DOWNLOAD_WINDOW, nullptr));
+    bool asked = false;
+    std::thread user([&] {
+        for (int tries = 0; tries < 200 && !asked; ++tries) {
+            ::Sleep(50);
+            if (HWND box = FindProcessWindow(::GetCurrentProcessId(), L"#32770", true)) {
+                HELPINFO help = {sizeof(help), HELPINFO_WINDOW, IDHELP, box, 0, {0, 0}};
+                ::SendMessageW(box, WM_HELP, 0, reinterpret_cast<LPARAM>(&help));
+                asked = true;
+            }
+        }
+    });
+    notices.ShowNotice(L"Title \"A\" has not been added to iTunes.", IDS_ERROR_HELP_URL);
+    user.join();
+    ASSERT_TRUE(asked);
+    ASSERT_TRUE(PumpUntil([&] { return !ReadFileBytes(output).empty(); }, 20000));
+    EXPECT_EQ(WideToUtf8(LoadResString(IDS_ERROR_HELP_URL)), ReadFileBytes(output).substr(0, 31));
+    ::DestroyWindow(notices.Handle());
 }

@@ -1,0 +1,28 @@
+"""Cover images on the content host: /quorvawords/content/<ID>/<name>.jpg,
+where <ID> is the product id in capitals with "/" for "_". Every product
+has the same real JPEG cover unless told otherwise: `text` answers an HTML
+page with status 200 (a server that lies), `none` answers 404."""
+from pathlib import Path
+
+PREFIX = "/quorvawords/content/"
+IMAGE_NAMES = ("lg_image.jpg", "med_image.jpg", "full_image.jpg")
+KINDS = ("jpeg", "text", "none")
+_COVER = (Path(__file__).parent / "images" / "cover.jpg").read_bytes()
+
+
+def _product_for(exchange, content_id: str):
+    for product in exchange.state.catalog.products():
+        if product.id.upper().replace("_", "/") == content_id:
+            return product
+    return None
+
+
+def handle_cover(exchange):
+    content_id, _, name = exchange.path[len(PREFIX):].rpartition("/")
+    product = _product_for(exchange, content_id)
+    if product is None or name not in IMAGE_NAMES or product.cover == "none":
+        exchange.answer_page(404, "Not Found", "No such image.")
+    elif product.cover == "text":
+        exchange.answer_page(200, "Image unavailable", "This image is being prepared.")
+    else:
+        exchange.answer(200, _COVER, "image/jpeg")
