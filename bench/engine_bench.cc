@@ -4,6 +4,7 @@
 // of the window's thread: row updates must not saturate it.
 // Usage: engine_bench.exe <store base url> <product a> <product b> [rounds]
 #include "app/resource_ids.h"
+#include "app/settings.h"
 #include "bench/bench_support.h"
 #include "download/download_entry.h"
 #include "ui/download_window.h"
@@ -71,6 +72,13 @@ bool RunEngine(const std::wstring& base, const std::wstring& a, const std::wstri
     CRegKey machine;
     machine.Create(HKEY_LOCAL_MACHINE, L"SOFTWARE\\Quorva", KEY_ALL_ACCESS);
     machine.WriteString(L"QuorvaProgramsDir", folder);
+    // The transfer is measured, not the players: finished titles go into none,
+    // and covers come from the same store.
+    SetSettingDword(L"", L"Import Into WMP", 0);
+    SetSettingDword(L"", L"Import Into QM", 0);
+    CRegKey endpoints;
+    endpoints.Create(HKEY_LOCAL_MACHINE, L"SOFTWARE\\Quorva\\Endpoints", KEY_ALL_ACCESS);
+    endpoints.WriteString(L"ContentHost", base.substr(base.find(L"//") + 2));
 
     CQDHelperDirectDlg window(L"", nullptr);
     if (!window.Create(IDD_DOWNLOAD_WINDOW, nullptr))

@@ -72,6 +72,11 @@ int wmain(int argc, wchar_t** argv)
     // The program keeps its list in the user's settings: start from none
     // and leave none behind.
     CRegKey::DeleteTree(HKEY_CURRENT_USER, std::wstring(kSettingsKey) + L"\\Downloads");
+    // The hand-over is measured, not the players: finished titles go into none.
+    CRegKey settings;
+    settings.Create(HKEY_CURRENT_USER, kSettingsKey, KEY_ALL_ACCESS);
+    for (const wchar_t* name : {L"Import Into WMP", L"Import Into QM"})
+        settings.WriteDword(name, 0);
     std::wstring folder = ScratchFile(L"qdm-handover-bench");
     CreateFolderPath(folder);
     CRegKey machine;
@@ -107,6 +112,8 @@ int wmain(int argc, wchar_t** argv)
     ::PostMessageW(::FindWindowW(kDownloadWindowClassName, nullptr), WM_CLOSE, 0, 0);
     ::WaitForSingleObject(first.Get(), 60000);
     CRegKey::DeleteTree(HKEY_CURRENT_USER, std::wstring(kSettingsKey) + L"\\Downloads");
+    for (const wchar_t* name : {L"Import Into WMP", L"Import Into QM"})
+        settings.DeleteValue(name);
     if (!previousFolder.empty())
         machine.WriteString(L"QuorvaProgramsDir", previousFolder);
     else

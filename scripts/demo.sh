@@ -50,13 +50,18 @@ folder='C:\users\Public\Quorva Downloads'
 wine reg add 'HKLM\SOFTWARE\Quorva' /v QuorvaProgramsDir /d "$folder" /f >/dev/null 2>&1
 echo "Installing: QuorvaDownloadManager.exe /Install"
 wine "$build/bin/QuorvaDownloadManager.exe" /Install >/dev/null 2>&1
+# The store's hosts are the simulator (covers come from its content host).
+wine reg add 'HKLM\SOFTWARE\Quorva\Endpoints' /v ContentHost /d "${base#http://}" /f >/dev/null 2>&1
+# This machine has no Windows Media Player to import into (Wine's own is a
+# shell): the customer's setting says not to.
+wine reg add 'HKCU\Software\Quorva\DownloruZezizo' /v "Import Into WMP" /t REG_DWORD /d 0 /f >/dev/null 2>&1
 mkdir -p "$demo/prefix/drive_c/users/Public/Quorva Downloads"
 printf '%s' "user_id=listener@example.com&assemble_url=$base/cgi-bin/qw_assemble_title.pl&codec=mp332&qwtype=&title=The Quiet Harbour&product_id=BK_1001&title1=Letters from the Coast&product_id1=BK_1002&codec1=LC_64_22050&qwtype1=qax" \
   > "$demo/prefix/drive_c/users/Public/order.qdh"
 
 echo "Store simulator: $base"
-echo "Opening the descriptor with QuorvaDownloadManager.exe ..."
-wine "$build/bin/QuorvaDownloadManager.exe" 'C:\users\Public\order.qdh' >/dev/null 2>&1 &
+echo "Opening the descriptor as the browser would: the shell's open verb starts the program ..."
+wine start 'C:\users\Public\order.qdh' >/dev/null 2>&1 &
 downloads="$demo/prefix/drive_c/users/Public/Quorva Downloads"
 for second in $(seq 1 120); do
   if [ -n "$headless" ] && [ $((second % 2)) -eq 1 ]; then
