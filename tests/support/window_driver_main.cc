@@ -4,6 +4,7 @@
 // Usage: qdm_window_driver.exe pause|resume|cancel|clear <row>
 //        qdm_window_driver.exe rows   (prints the number of rows)
 //        qdm_window_driver.exe answer <button id>   (answers a question box)
+//        qdm_window_driver.exe notice   (prints the text of a notice or question)
 #include "app/resource_ids.h"
 #include "download/window_messages.h"
 
@@ -15,6 +16,18 @@ int wmain(int argc, wchar_t** argv)
 {
     // A question of the program (its caption is the program's name): press
     // the button with this id.
+    // The text of a notice or question of the program, printed as UTF-8.
+    if (argc == 2 && wcscmp(argv[1], L"notice") == 0) {
+        HWND box = ::FindWindowW(L"#32770", L"Quorva Download Manager");
+        HWND text = box ? ::GetDlgItem(box, 0xFFFF) : nullptr;
+        wchar_t buffer[4096] = L"";
+        if (!text || !::GetWindowTextW(text, buffer, 4096))
+            return 1;
+        char utf8[16384] = "";
+        ::WideCharToMultiByte(CP_UTF8, 0, buffer, -1, utf8, sizeof(utf8), nullptr, nullptr);
+        std::printf("%s\n", utf8);
+        return 0;
+    }
     if (argc == 3 && wcscmp(argv[1], L"answer") == 0) {
         HWND box = ::FindWindowW(L"#32770", L"Quorva Download Manager");
         return box && ::PostMessageW(box, WM_COMMAND, _wtoi(argv[2]), 0) ? 0 : 1;

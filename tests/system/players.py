@@ -16,10 +16,11 @@ def _installer(name):
 
 
 class Players:
-    def __init__(self, prefix, folder: Path, quorva_manager_version="5.1.0.3"):
+    def __init__(self, prefix, folder: Path, quorva_manager_version="5.1.0.3", **quorva_manager_options):
         self.wmp_journal = folder / "wmp.txt"
         self.quorva_manager = _installer("quorva_manager").install(
-            prefix, BUILD_DIR, folder / "quorva-manager.jsonl", version=quorva_manager_version)
+            prefix, BUILD_DIR, folder / "quorva-manager.jsonl", version=quorva_manager_version,
+            **quorva_manager_options)
         self.itunes = _installer("itunes").install(prefix, BUILD_DIR, folder / "itunes.txt")
         _installer("wmp").install(prefix.env, BUILD_DIR, self.wmp_journal)
 

@@ -50,6 +50,11 @@ def close(prefix, process):
     raise AssertionError("the program did not close")
 
 
+def content_bytes(players):
+    manager = players.quorva_manager
+    return manager.linux_path(manager.content_file).read_bytes()
+
+
 def save_screenshot(name):
     """What the screen shows now, for people to look at."""
     folder = BUILD_DIR / "screenshots"
@@ -133,3 +138,26 @@ def test_an_older_quorvamanager_asks_for_the_upgrade_and_cancel_skips_only_that_
     assert imports_in_log(prefix) == [("Windows Media Player", "succeeded")]
     assert not [element for element in players.quorva_manager.content() if element.get("text") == "RW6_qax"]
     close(prefix, process)
+
+
+def test_an_import_that_fails_is_reported_with_the_title_and_the_others_still_run(prefix, store, tmp_path):
+    # QuorvaManager is running but not yet showing its window, and holds its
+    # content file open: the import cannot write it and must not damage it.
+    players = Players(prefix, tmp_path / "journals", hold_content=True, hidden=True)
+    manager = players.quorva_manager.start()
+    assert wait_for(lambda: any(e.get("event") == "hold" for e in players.quorva_manager.journal()), timeout=30)
+    before = content_bytes(players)
+    folder = prepare_download_folder(prefix, players=True)
+    store.add_product("RW7", "mp332", size=150_000, seed=7)
+    process = prefix.start(PROGRAM, write_descriptor(prefix, store, "RW7", "Road Seven",
+                                                     extra="&browser_type=QM"))
+    notice = wait_for(lambda: prefix.run(DRIVER, "notice").stdout.strip(), timeout=90)
+    assert notice == ('Title "Title RW7" has not been added to QuorvaManager.  Please manually import the title '
+                      'file C:\\users\\Public\\QuorvaDownloads\\RoadSeven_mp332_reader.qa into QuorvaManager.')
+    prefix.run(DRIVER, "answer", 1)
+    # The player's import still runs after the failed one.
+    assert wait_for(lambda: len(imports_in_log(prefix)) >= 2, timeout=60), prefix.log_text()
+    assert imports_in_log(prefix) == [("QuorvaManager", "failed"), ("Windows Media Player", "succeeded")]
+    assert content_bytes(players) == before
+    close(prefix, process)
+    manager.kill()
