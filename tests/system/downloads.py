@@ -1,7 +1,12 @@
 """Helpers for system tests of the download role: a download folder in the
 prefix, descriptors that point at the store simulator, and waiting."""
+import subprocess
 import time
 from pathlib import Path
+
+from qdm_wine import BIN_DIR
+
+DRIVER = BIN_DIR / "qdm_window_driver.exe"
 
 DOWNLOAD_FOLDER = r"C:\users\Public\QuorvaDownloads"
 
@@ -45,3 +50,23 @@ def wait_for(condition, timeout=60, interval=0.2):
 
 def title_requests(store, product_id):
     return [line for line in store.journal() if f"product_id={product_id}&" in line["query"]]
+
+
+def close_program(prefix, process=None, attempts=4):
+    """Closes the program's windows as the user would. A title still being
+    imported makes the window ask whether to stop: the answer is yes."""
+    for _ in range(attempts):
+        prefix.run("taskkill", "/IM", "QuorvaDownloadManager.exe")
+        if process is None:
+            if wait_for(lambda: prefix.run(DRIVER, "rows").returncode != 0, timeout=10):
+                return
+        else:
+            try:
+                process.wait(timeout=10)
+                return
+            except subprocess.TimeoutExpired:
+                pass
+        prefix.run(DRIVER, "answer", 6)
+    if process is not None:
+        process.kill()
+    raise AssertionError("the program did not close")

@@ -1,10 +1,9 @@
 """The download role against the store simulator: nothing that arrived is
 lost when the program is killed or the connection keeps breaking."""
-from downloads import (prepare_download_folder, title_requests, wait_for,
+from downloads import (DRIVER, close_program, prepare_download_folder, title_requests, wait_for,
                        write_descriptor)
-from qdm_wine import BIN_DIR, PROGRAM
+from qdm_wine import PROGRAM
 
-DRIVER = BIN_DIR / "qdm_window_driver.exe"
 
 TITLE_FILE = "TheRecoveredTitle_mp332_reader.qa"
 PARTIAL_FILE = "TheRecoveredTitle_mp332_reader.partial"
@@ -38,8 +37,7 @@ def test_a_killed_transfer_comes_back_paused_and_resumes_to_an_identical_file(pr
     assert store.file_matches("K1", "mp332", final)
     ranges = [line["range"] for line in title_requests(store, "K1")]
     assert ranges == [None, f"bytes={kept}"]
-    prefix.run("taskkill", "/IM", "QuorvaDownloadManager.exe")
-    program.wait(timeout=30)
+    close_program(prefix, program)
 
 
 def test_ten_broken_connections_still_end_in_an_identical_file(prefix, store):
@@ -56,8 +54,7 @@ def test_ten_broken_connections_still_end_in_an_identical_file(prefix, store):
     requests = title_requests(store, "B1")
     assert len(requests) == 11
     assert all(line["range"] for line in requests[1:])
-    prefix.run("taskkill", "/IM", "QuorvaDownloadManager.exe")
-    program.wait(timeout=30)
+    close_program(prefix, program)
 
 
 def saved_entry(prefix, product_id):

@@ -2,7 +2,7 @@
 verb the shell's open verb on a descriptor starts the program, which
 downloads the title; the uninstall verb takes the descriptor type away and
 may run twice."""
-from downloads import prepare_download_folder, wait_for, write_descriptor
+from downloads import close_program, prepare_download_folder, wait_for, write_descriptor
 
 CLASSES = r"HKEY_CLASSES_ROOT"
 PORTABLE_DEVICES = r"HKLM\SOFTWARE\Microsoft\Windows Portable Devices\FormatMap"
@@ -29,7 +29,7 @@ def test_the_shell_opens_a_registered_descriptor_with_the_program_which_download
     final = folder / "OpenedFromTheShell_mp332_reader.qa"
     assert wait_for(final.exists, timeout=90)
     assert store.file_matches("S1", "mp332", final)
-    prefix.run("taskkill", "/IM", "QuorvaDownloadManager.exe")
+    close_program(prefix)
 
 
 def test_uninstall_removes_the_descriptor_type_twice_without_harm_and_keeps_the_rest(prefix):

@@ -1,5 +1,5 @@
 """The installer's verbs and the first start."""
-from downloads import wait_for
+from downloads import close_program, wait_for
 from qdm_wine import PROGRAM
 
 SETTINGS = r"HKCU\Software\Quorva\DownloruZezizo"
@@ -32,8 +32,7 @@ def test_regserver_makes_the_start_menu_shortcut_and_a_longer_line_runs_no_verb(
     assert wait_for(lambda: "Preparing to download file" in log_text(prefix), timeout=30)
     assert not start_menu.exists()
     assert "QuorvaDownloadManInst" not in (prefix.reg_export(SETTINGS) or {})
-    prefix.run("taskkill", "/IM", "QuorvaDownloadManager.exe")
-    program.wait(timeout=30)
+    close_program(prefix, program)
 
     assert prefix.run_program("-regserver").returncode == 0
     assert start_menu.exists()

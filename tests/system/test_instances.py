@@ -1,9 +1,7 @@
 """Several processes of the program: one download window, and every later
 start hands its descriptor to it and ends."""
-from downloads import prepare_download_folder, title_requests, wait_for, write_descriptor
-from qdm_wine import BIN_DIR, PROGRAM
-
-DRIVER = BIN_DIR / "qdm_window_driver.exe"
+from downloads import DRIVER, close_program, prepare_download_folder, title_requests, wait_for, write_descriptor
+from qdm_wine import PROGRAM
 
 
 def rows(prefix):
@@ -33,8 +31,7 @@ def test_a_second_process_hands_its_descriptor_over_and_ends(prefix, store):
     assert prefix.run_program("/Downloads", timeout=60).returncode == 0
     assert rows(prefix) == 2
     assert wait_for((folder / "FirstTitle_mp332_reader.qa").exists, timeout=60)
-    prefix.run("taskkill", "/IM", "QuorvaDownloadManager.exe")
-    first.wait(timeout=60)
+    close_program(prefix, first)
 
 
 def test_two_processes_started_together_share_one_window(prefix, store):
@@ -49,6 +46,6 @@ def test_two_processes_started_together_share_one_window(prefix, store):
     assert wait_for(lambda: (folder / "Alpha_mp332_reader.qa").exists()
                     and (folder / "Beta_mp332_reader.qa").exists(), timeout=60)
     assert len(title_requests(store, "J1")) == 1 and len(title_requests(store, "J2")) == 1
-    prefix.run("taskkill", "/IM", "QuorvaDownloadManager.exe")
+    close_program(prefix)
     for process in (one, two):
         process.wait(timeout=60)

@@ -1,9 +1,8 @@
 """The usage trace after a download session: sent once for what is new on
 this computer, never again for the same thing."""
-from downloads import prepare_download_folder, wait_for, write_descriptor
-from qdm_wine import BIN_DIR, PROGRAM
+from downloads import DRIVER, close_program, prepare_download_folder, wait_for, write_descriptor
+from qdm_wine import PROGRAM
 
-DRIVER = BIN_DIR / "qdm_window_driver.exe"
 
 SETTINGS_KEY = r"HKCU\Software\Quorva\DownloruZezizo"
 IPOD_KEY = r"HKLM\SOFTWARE\Apple Computer, Inc.\iPod\DeviceLib"
@@ -11,11 +10,6 @@ IPOD_KEY = r"HKLM\SOFTWARE\Apple Computer, Inc.\iPod\DeviceLib"
 
 def traces(store):
     return [line for line in store.journal() if line["path"] == "/cgi-bin/quorvamanager/dhtrace.pl"]
-
-
-def close_window(prefix, process):
-    prefix.run("taskkill", "/IM", "QuorvaDownloadManager.exe")
-    process.wait(timeout=60)
 
 
 def test_an_ipod_seen_here_is_reported_once_with_the_customers_alias(prefix, store):
@@ -26,7 +20,7 @@ def test_an_ipod_seen_here_is_reported_once_with_the_customers_alias(prefix, sto
 
     process = prefix.start(PROGRAM, write_descriptor(prefix, store, "U1", "Traced Title"))
     assert wait_for((folder / "TracedTitle_mp332_reader.qa").exists, timeout=60)
-    close_window(prefix, process)
+    close_program(prefix, process)
 
     sent = traces(store)
     assert len(sent) == 1, sent
@@ -37,5 +31,5 @@ def test_an_ipod_seen_here_is_reported_once_with_the_customers_alias(prefix, sto
     # The next session has nothing new to tell.
     process = prefix.start(PROGRAM, "/Downloads")
     assert wait_for(lambda: prefix.run(DRIVER, "rows").returncode == 0, timeout=30)
-    close_window(prefix, process)
+    close_program(prefix, process)
     assert len(traces(store)) == 1

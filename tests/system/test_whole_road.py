@@ -6,11 +6,9 @@ import subprocess
 
 import pytest
 
-from downloads import SETTINGS_KEY, prepare_download_folder, wait_for, write_descriptor
+from downloads import DRIVER, SETTINGS_KEY, close_program, prepare_download_folder, wait_for, write_descriptor
 from players import Players
-from qdm_wine import BIN_DIR, BUILD_DIR, PROGRAM
-
-DRIVER = BIN_DIR / "qdm_window_driver.exe"
+from qdm_wine import BUILD_DIR, PROGRAM
 
 
 @pytest.fixture
@@ -34,20 +32,6 @@ def download(prefix, store, product_id, title, extra="", reports=1, codec="mp332
     assert wait_for(lambda: prefix.log_file().exists() and len(imports_in_log(prefix)) >= reports, timeout=90), \
         prefix.log_text()
     return folder, process
-
-
-def close(prefix, process):
-    """Closes every window of the program (a notice first, then the list) as
-    the user would."""
-    for _ in range(4):
-        prefix.run("taskkill", "/IM", "QuorvaDownloadManager.exe")
-        try:
-            process.wait(timeout=10)
-            return
-        except subprocess.TimeoutExpired:
-            continue
-    process.kill()
-    raise AssertionError("the program did not close")
 
 
 def content_bytes(players):
@@ -76,7 +60,7 @@ def test_browser_type_wmp_imports_into_the_player_first_then_quorvamanager_witho
     # The cover was fetched from the content host for the imports and the row.
     assert any(line["path"] == "/quorvawords/content/RW1/med_image.jpg" for line in store.journal())
     save_screenshot("download-window-completed.png")
-    close(prefix, process)
+    close_program(prefix, process)
 
 
 def test_browser_type_qm_imports_into_a_running_quorvamanager_first(prefix, store, players):
@@ -86,7 +70,7 @@ def test_browser_type_qm_imports_into_a_running_quorvamanager_first(prefix, stor
     assert imports_in_log(prefix) == [("QuorvaManager", "succeeded"), ("Windows Media Player", "succeeded")]
     handed = [e for e in players.quorva_manager.journal() if e.get("event") == "copydata"]
     assert handed and handed[0]["kind"] == 2 and handed[0]["text"].endswith("RoadTwo_mp332_reader.qa")
-    close(prefix, process)
+    close_program(prefix, process)
     manager.kill()
 
 
@@ -96,7 +80,7 @@ def test_an_import_target_of_itunes_imports_there_although_the_setting_is_off(pr
     assert players.itunes.calls("LibraryPlaylist.AddFile"), players.itunes.journal()
     # The descriptor raised the setting for later downloads too.
     assert prefix.reg_export(SETTINGS_KEY)["StartiTunes"] == "dword:00000001"
-    close(prefix, process)
+    close_program(prefix, process)
 
 
 def test_an_old_format_file_goes_to_neither_itunes_nor_the_player(prefix, store, players):
@@ -111,7 +95,7 @@ def test_an_old_format_file_goes_to_neither_itunes_nor_the_player(prefix, store,
     assert "Preparing file for import into iTunes" not in prefix.log_text()
     assert not players.itunes.calls("LibraryPlaylist.AddFile")
     assert not players.wmp_calls("add")
-    close(prefix, process)
+    close_program(prefix, process)
 
 
 def test_a_corrupt_download_is_deleted_and_imported_nowhere(prefix, store, players):
@@ -122,7 +106,7 @@ def test_a_corrupt_download_is_deleted_and_imported_nowhere(prefix, store, playe
     assert wait_for(lambda: not (folder / "RoadFive_mp332_reader.qa").exists(), timeout=10)
     assert imports_in_log(prefix) == []
     assert not players.wmp_calls("add")
-    close(prefix, process)
+    close_program(prefix, process)
 
 
 def test_an_older_quorvamanager_asks_for_the_upgrade_and_cancel_skips_only_that_import(
@@ -137,7 +121,7 @@ def test_an_older_quorvamanager_asks_for_the_upgrade_and_cancel_skips_only_that_
     assert wait_for(lambda: len(imports_in_log(prefix)) >= 1, timeout=60), prefix.log_text()
     assert imports_in_log(prefix) == [("Windows Media Player", "succeeded")]
     assert not [element for element in players.quorva_manager.content() if element.get("text") == "RW6_qax"]
-    close(prefix, process)
+    close_program(prefix, process)
 
 
 def test_an_import_that_fails_is_reported_with_the_title_and_the_others_still_run(prefix, store, tmp_path):
@@ -159,5 +143,5 @@ def test_an_import_that_fails_is_reported_with_the_title_and_the_others_still_ru
     assert wait_for(lambda: len(imports_in_log(prefix)) >= 2, timeout=60), prefix.log_text()
     assert imports_in_log(prefix) == [("QuorvaManager", "failed"), ("Windows Media Player", "succeeded")]
     assert content_bytes(players) == before
-    close(prefix, process)
+    close_program(prefix, process)
     manager.kill()

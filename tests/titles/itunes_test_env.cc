@@ -1,5 +1,6 @@
 #include "tests/titles/itunes_test_env.h"
 
+#include "tests/support/tab_journal.h"
 #include "win/scoped_handle.h"
 #include "win/shell_folders.h"
 #include "win/text.h"
@@ -7,7 +8,6 @@
 #include <gtest/gtest.h>
 
 #include <cstdarg>
-#include <sstream>
 
 namespace {
 
@@ -108,16 +108,8 @@ void CITunesTestEnv::SetScript(const std::string& lines)
 
 std::vector<CJournalLine> CITunesTestEnv::Journal() const
 {
-    std::wstring text = Utf8ToWide(ReadFileBytes(CStandInRegistration::JournalPath()));
     std::vector<CJournalLine> lines;
-    std::wistringstream rows(text);
-    std::wstring row;
-    while (std::getline(rows, row)) {
-        std::vector<std::wstring> fields;
-        std::wistringstream cells(row);
-        std::wstring cell;
-        while (std::getline(cells, cell, L'\t'))
-            fields.push_back(cell);
+    for (const std::vector<std::wstring>& fields : ReadTabSeparatedLines(CStandInRegistration::JournalPath())) {
         if (fields.size() < 4)
             continue;
         lines.push_back({static_cast<DWORD>(std::wcstoul(fields[0].c_str(), nullptr, 10)), fields[1], fields[2],

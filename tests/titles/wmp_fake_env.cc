@@ -1,28 +1,8 @@
 #include "tests/titles/wmp_fake_env.h"
 
+#include "tests/support/tab_journal.h"
 #include "win/text.h"
 
-#include <sstream>
-
-namespace {
-
-std::vector<std::vector<std::wstring>> ReadLines(const std::wstring& path)
-{
-    std::vector<std::vector<std::wstring>> lines;
-    std::wstringstream text(Utf8ToWide(ReadFileBytes(path)));
-    std::wstring line;
-    while (std::getline(text, line)) {
-        std::vector<std::wstring> fields;
-        std::wstringstream parts(line);
-        std::wstring field;
-        while (std::getline(parts, field, L'\t'))
-            fields.push_back(field);
-        lines.push_back(fields);
-    }
-    return lines;
-}
-
-} // namespace
 
 const wchar_t CFakeWMP::kPlayerPath[] =
     L"C:\\Program Files\\Quorva Test Fakes\\WMP\\qdm_fake_wmplayer.exe";
@@ -44,7 +24,7 @@ void CFakeWMP::Configure(const COptions& options)
     WriteFileBytes(ConfigPath(), WideToUtf8(text));
 }
 
-std::vector<std::vector<std::wstring>> CFakeWMP::Journal() const { return ReadLines(JournalPath()); }
+std::vector<std::vector<std::wstring>> CFakeWMP::Journal() const { return ReadTabSeparatedLines(JournalPath()); }
 
 std::vector<std::vector<std::wstring>> CFakeWMP::Calls(const std::wstring& call) const
 {
@@ -59,7 +39,7 @@ std::vector<std::vector<std::wstring>> CFakeWMP::Calls(const std::wstring& call)
 std::wstring CFakeWMP::LibraryAttribute(size_t media, const std::wstring& name) const
 {
     std::wstring value;
-    for (const auto& line : ReadLines(m_folder / L"library.txt")) {
+    for (const auto& line : ReadTabSeparatedLines(m_folder / L"library.txt")) {
         if (line.size() >= 4 && line[0] == L"a" && line[1] == std::to_wstring(media) && line[2] == name)
             value = line[3];
     }
