@@ -92,8 +92,11 @@ bool RunEngine(const std::wstring& base, const std::wstring& a, const std::wstri
         const auto& entries = window.Engine()->Entries();
         if (entries.size() != 2)
             return false;
+        // The transfer is over once the title is processed; the steps after
+        // it (title check, covers, imports) are not the transfer's.
         for (CDownloadEntry* entry : entries) {
-            if (!entry->Flags().downloaded)
+            CDownloadEntry::CFlags flags = entry->Flags();
+            if (!flags.processing && !flags.downloaded)
                 return false;
         }
         return true;

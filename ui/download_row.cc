@@ -165,8 +165,12 @@ RECT CDownloadRow::ToolRect(const RowGeometry& g, int kind) const
 
 void CDownloadRow::SetTool(HWND list, int kind, const RECT& rect, const std::wstring& text)
 {
+    if ((m_tools & (1u << kind)) && ::EqualRect(&m_toolRects[kind], &rect) && m_toolTexts[kind] == text)
+        return;
     m_tips.SetRectTool(list, ToolId(kind), rect, text);
     m_tools |= 1u << kind;
+    m_toolRects[kind] = rect;
+    m_toolTexts[kind] = text;
 }
 
 void CDownloadRow::DropTool(HWND list, int kind)
@@ -180,8 +184,10 @@ void CDownloadRow::MoveTools(HWND list, const RECT& item)
 {
     RowGeometry g = Geometry(item);
     for (int kind = kNameTool; kind < kFirstLinkTool + 3; ++kind) {
-        if (m_tools & (1u << kind))
-            m_tips.MoveRectTool(list, ToolId(kind), ToolRect(g, kind));
+        if (m_tools & (1u << kind)) {
+            m_toolRects[kind] = ToolRect(g, kind);
+            m_tips.MoveRectTool(list, ToolId(kind), m_toolRects[kind]);
+        }
     }
 }
 
@@ -384,7 +390,7 @@ void CDownloadRow::DrawLinks(HDC dc, HWND list, const RowGeometry& g, const RowS
             continue;
         }
         const RECT rect = ToRect(g.links[slot]);
-        DrawTextIn(dc, m_resources.LinkFont(), kLinkColour, LinkText(info.textId), rect,
+        DrawTextIn(dc, m_resources.LinkFont(), kLinkColour, m_resources.LinkLabel(info.textId), rect,
                    DT_LEFT | DT_VCENTER);
         SetTool(list, kind, rect, LoadResString(info.tipId));
     }

@@ -6,6 +6,7 @@
 #include "ui/row_layout.h"
 #include "win/scoped_handle.h"
 
+#include <array>
 #include <string>
 
 class CDownloadEntry;
@@ -57,6 +58,10 @@ private:
     CQDMToolTipCtrl& m_tips;
     const unsigned m_key;
     unsigned m_tools = 0;     // bit per ToolKind registered on the tooltip control
+    // What each registered tool was last given: rows are drawn many times a
+    // second while they transfer, and the tooltip control need not hear of it.
+    std::array<RECT, kFirstLinkTool + 3> m_toolRects{};
+    std::array<std::wstring, kFirstLinkTool + 3> m_toolTexts;
     RowLinks m_links{};       // as last drawn
     int m_pressedLink = -1;
     // The title's cover, looked for once at first and once more when the

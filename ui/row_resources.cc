@@ -60,8 +60,10 @@ bool CRowResources::Create(HFONT dialogFont, HMODULE module)
     m_nameHeight = LineHeight(dc, NameFont());
     m_linkHeight = LineHeight(dc, LinkFont());
     m_linkWidth = 0;
-    for (UINT id = IDS_LINK_PAUSE; id <= IDS_LINK_PLAY; ++id)
-        m_linkWidth = std::max(m_linkWidth, TextWidth(dc, LinkFont(), LinkText(id)));
+    for (UINT id = IDS_LINK_PAUSE; id <= IDS_LINK_PLAY; ++id) {
+        m_linkLabels[id - IDS_LINK_PAUSE] = LinkText(id);
+        m_linkWidth = std::max(m_linkWidth, TextWidth(dc, LinkFont(), m_linkLabels[id - IDS_LINK_PAUSE]));
+    }
     m_linkWidth += 5;
     ::ReleaseDC(nullptr, dc);
 
@@ -77,6 +79,12 @@ bool CRowResources::Create(HFONT dialogFont, HMODULE module)
 int CRowResources::RowHeight() const
 {
     return ::RowHeight(m_nameHeight, m_linkHeight);
+}
+
+const std::wstring& CRowResources::LinkLabel(UINT stringId) const
+{
+    static const std::wstring none;
+    return stringId >= IDS_LINK_PAUSE && stringId <= IDS_LINK_PLAY ? m_linkLabels[stringId - IDS_LINK_PAUSE] : none;
 }
 
 HICON CRowResources::FormatIcon(int format) const

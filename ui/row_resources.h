@@ -31,10 +31,13 @@ public:
     HBITMAP PlaceholderPicture() const { return static_cast<HBITMAP>(m_noCover.Get()); }
     // 1 acelp85, 2 acelp16, 3 mp332, 4 enhanced; null for 0 or unknown.
     HICON FormatIcon(int format) const;
+    // A link's text (IDS_LINK_PAUSE .. IDS_LINK_PLAY) without its accelerator mark.
+    const std::wstring& LinkLabel(UINT stringId) const;
 
 private:
     CGdiObject m_normal, m_link, m_name, m_progress, m_noCover;
     std::array<CIcon, 4> m_icons;
+    std::array<std::wstring, 8> m_linkLabels;
     int m_nameHeight = 0, m_linkHeight = 0, m_linkWidth = 0;
 };
 
