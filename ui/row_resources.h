@@ -7,14 +7,6 @@
 #include <array>
 #include <string>
 
-struct CIconTraits {
-    using Handle = HICON;
-    static Handle Invalid() noexcept { return nullptr; }
-    static bool IsValid(Handle h) noexcept { return h != nullptr; }
-    static void Close(Handle h) noexcept { ::DestroyIcon(h); }
-};
-using CIcon = CScopedHandle<CIconTraits>;
-
 class CRowResources {
 public:
     // dialogFont: the dialog's font (WM_GETFONT), or null for the system's.

@@ -98,6 +98,14 @@ struct CGdiObjectTraits {
 };
 using CGdiObject = CScopedHandle<CGdiObjectTraits>;
 
+struct CIconTraits {
+    using Handle = HICON;
+    static Handle Invalid() noexcept { return nullptr; }
+    static bool IsValid(Handle h) noexcept { return h != nullptr; }
+    static void Close(Handle h) noexcept { ::DestroyIcon(h); }
+};
+using CIcon = CScopedHandle<CIconTraits>;
+
 struct CModuleTraits {
     using Handle = HMODULE;
     static Handle Invalid() noexcept { return nullptr; }
