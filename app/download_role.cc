@@ -9,6 +9,7 @@
 #include "ui/itunes_warning.h"
 #include "ui/download_window.h"
 #include "win/scoped_handle.h"
+#include "win/window_search.h"
 
 #include <windows.h>
 
@@ -21,9 +22,7 @@ const UINT kHandOverTimeoutMs = 30000;
 
 bool HandOverTo(HWND window, std::wstring text)
 {
-    ::BringWindowToTop(window);
-    ::SetActiveWindow(window);
-    ::SetForegroundWindow(window);
+    BringWindowForward(window);
     COPYDATASTRUCT data = {9, static_cast<DWORD>((text.size() + 1) * sizeof(wchar_t)), &text[0]};
     DWORD_PTR answer = FALSE;
     bool delivered = ::SendMessageTimeoutW(window, WM_COPYDATA, 0, reinterpret_cast<LPARAM>(&data),

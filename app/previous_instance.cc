@@ -3,17 +3,11 @@
 #include "app/log.h"
 #include "download/window_messages.h"
 #include "win/process_start.h"
+#include "win/window_search.h"
 #include "win/shell_folders.h"
 
 
 namespace {
-
-void BringForward(HWND window)
-{
-    ::BringWindowToTop(window);
-    ::SetActiveWindow(window);
-    ::SetForegroundWindow(window);
-}
 
 // The settings windows in each of the program's languages, and the podcast
 // window's titles.
@@ -72,7 +66,7 @@ bool HandSubscriptionOver(const std::wstring& commandLine)
 void ShowDownloadList()
 {
     if (HWND downloads = ::FindWindowW(kDownloadWindowClassName, nullptr)) {
-        BringForward(downloads);
+        BringWindowForward(downloads);
         return;
     }
     // Quoted: a program folder with blanks must not be split into a shorter

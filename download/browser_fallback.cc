@@ -3,9 +3,9 @@
 #include "app/log.h"
 #include "app/resource_ids.h"
 #include "app/settings_values.h"
+#include "app/web_address.h"
 #include "win/resources.h"
 
-#include <shellapi.h>
 
 #include <atomic>
 
@@ -15,7 +15,7 @@ std::atomic<CBrowserFallbackPrompt*> g_prompt{nullptr};
 
 void CBrowserFallbackPrompt::OpenAddress(const std::wstring& address)
 {
-    ::ShellExecuteW(nullptr, L"open", address.c_str(), nullptr, nullptr, SW_SHOWNORMAL);
+    OpenWebAddress(address);
 }
 
 CBrowserFallbackPrompt* CBrowserFallbackPrompt::Current() { return g_prompt.load(); }

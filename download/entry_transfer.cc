@@ -11,6 +11,7 @@
 #include "download/qdm_internet_request.h"
 #include "download/resume_record.h"
 #include "download/window_messages.h"
+#include "download/window_notice.h"
 #include "win/resources.h"
 #include "win/text.h"
 
@@ -247,12 +248,7 @@ void CEntryTransfer::OtherFailure(const std::wstring& errorText)
         OfferBrowserDownload(m_entry.m_window, m_url);
         return;
     }
-    std::wstring notice = LoadResString(IDS_CONNECTION_INTERRUPTED);
-    wchar_t* copy = new (std::nothrow) wchar_t[notice.size() + 1];
-    if (copy) {
-        wcscpy(copy, notice.c_str());
-        ::SendMessageW(m_entry.m_window, UM_SHOW_NOTICE, 0, reinterpret_cast<LPARAM>(copy));
-    }
+    SendNoticeToWindow(m_entry.m_window, LoadResString(IDS_CONNECTION_INTERRUPTED));
     m_entry.SetStatus(IDS_STATUS_ERROR_CLEANUP);
 }
 

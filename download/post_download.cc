@@ -7,6 +7,7 @@
 #include "download/cover_images.h"
 #include "download/download_entry.h"
 #include "download/window_messages.h"
+#include "download/window_notice.h"
 #include "titles/itunes_import.h"
 #include "titles/quorva_manager_import.h"
 #include "titles/quorva_manager_resource_ids.h"
@@ -34,15 +35,6 @@ bool IsEnhancedType(const std::string& type)
     return _stricmp(type.c_str(), "qax") == 0 || _stricmp(type.c_str(), "m4b") == 0;
 }
 
-void SendNotice(HWND window, const std::wstring& text, UINT helpStringId)
-{
-    wchar_t* copy = new (std::nothrow) wchar_t[text.size() + 1];
-    if (!copy)
-        return;
-    wcscpy(copy, text.c_str());
-    ::SendMessageW(window, UM_SHOW_NOTICE, helpStringId, reinterpret_cast<LPARAM>(copy));
-}
-
 void Report(const CDownloadEntry& entry, const wchar_t* target, bool succeeded, UINT helpStringId)
 {
     const std::wstring& path = entry.FinalPath();
@@ -59,7 +51,7 @@ void Report(const CDownloadEntry& entry, const wchar_t* target, bool succeeded, 
             break;
         text.replace(at, 2, value);
     }
-    SendNotice(entry.Window(), text, helpStringId);
+    SendNoticeToWindow(entry.Window(), text, helpStringId);
 }
 
 // Settings the descriptor asks for are raised, never lowered.
@@ -126,7 +118,7 @@ bool RunPostDownload(CDownloadEntry& entry)
         // import it meanwhile or find it after a crash.
         ::SetFileAttributesW(path.c_str(), FILE_ATTRIBUTE_NORMAL);
         ::DeleteFileW(path.c_str());
-        SendNotice(window, LoadResString(IDS_CORRUPT_TITLE), 0);
+        SendNoticeToWindow(window, LoadResString(IDS_CORRUPT_TITLE));
         return false;
     }
     if (IsEnhancedType(entry.TitleType()))

@@ -289,7 +289,8 @@ void CQDHelperDirectDlg::ShowNotice(const std::wstring& text, UINT helpStringId)
     MSGBOXPARAMSW box = {sizeof(box)};
     box.hwndOwner = Handle();
     box.lpszText = text.c_str();
-    box.lpszCaption = L"Quorva Download Manager";
+    const std::wstring caption = LoadResString(IDS_APP_TITLE);
+    box.lpszCaption = caption.c_str();
     box.dwStyle = MB_OK | MB_ICONERROR | MB_SETFOREGROUND | MB_TOPMOST | (helpStringId ? MB_HELP : 0);
     box.dwContextHelpId = helpStringId;
     box.lpfnMsgBoxCallback = helpStringId ? NoticeHelp : nullptr;

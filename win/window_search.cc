@@ -32,3 +32,10 @@ HWND FindProcessWindow(DWORD processId, const wchar_t* className, bool visibleOn
     ::EnumWindows(MatchWindow, reinterpret_cast<LPARAM>(&search));
     return search.found;
 }
+
+void BringWindowForward(HWND window)
+{
+    ::BringWindowToTop(window);
+    ::SetActiveWindow(window);
+    ::SetForegroundWindow(window);
+}
