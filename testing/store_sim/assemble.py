@@ -3,27 +3,36 @@ product id and codec, with byte ranges and the product's faults. It
 answers at any path, as the descriptor names the script's location."""
 import time
 
-from .ranges import UnsatisfiableRange, parse_range
+from .ranges import UnsatisfiableRange, if_range_holds, parse_range
 
 TITLE_TYPE = "application/octet-stream"
 
 
 def _status_answer(exchange, rule):
+    headers = {}
+    if rule.content_range is not None:
+        headers["Content-Range"] = rule.content_range
+    if rule.location is not None:
+        headers["Location"] = rule.location
     if rule.error_page is not None:
         # The store's script ends its error pages with a chunk trailer that
         # leaks into the body; clients are expected to trim it.
         exchange.answer(rule.status or 200, rule.error_page + "0\r\n\r\n",
-                        rule.content_type or "text/html")
+                        rule.content_type or "text/html", headers)
     else:
         body = rule.body if rule.body is not None else (
             f"<html><body><h1>Error {rule.status}</h1></body></html>\n")
-        exchange.answer(rule.status, body, rule.content_type or "text/html")
+        exchange.answer(rule.status, body, rule.content_type or "text/html", headers)
 
 
 def _requested_range(exchange, body, rule):
     """(start, end, partial) of what to send; raises UnsatisfiableRange."""
+    if rule and rule.ignore_range:
+        return 0, body.size, False
+    if not if_range_holds(exchange.headers.get("If-Range"), body.validator):
+        return 0, body.size, False
     wanted = parse_range(exchange.headers.get("Range"), body.size)
-    if wanted is None or (rule and rule.ignore_range):
+    if wanted is None:
         return 0, body.size, False
     start, end = wanted
     if rule and rule.range_shift:
@@ -39,7 +48,7 @@ def serve_title(exchange, body, rule=None):
     except UnsatisfiableRange:
         exchange.answer(416, "", TITLE_TYPE, {"Content-Range": f"bytes */{body.size}"})
         return
-    headers = {"Content-Type": TITLE_TYPE, "Accept-Ranges": "bytes"}
+    headers = {"Content-Type": TITLE_TYPE, "Accept-Ranges": "bytes", "ETag": body.validator}
     if partial:
         headers["Content-Range"] = f"bytes {start}-{end - 1}/{body.size}"
     no_length = bool(rule and rule.no_length)

@@ -65,6 +65,11 @@ class GeneratedBody:
         head = title_head(title_of) if title_of else b""
         self._head = head if len(head) <= size else b""
 
+    @property
+    def validator(self) -> str:
+        """A strong ETag: another size, seed or title is another version."""
+        return f'"{self.size:x}-{self.seed & 0xffffffffffffffff:x}-{zlib.crc32((self.title_of or "").encode()):x}"'
+
     def describe(self) -> dict:
         description = {"size": self.size, "seed": self.seed}
         if self.title_of:
@@ -92,7 +97,9 @@ class FileBody:
         self.path = Path(path)
         if not self.path.is_file():
             raise ValueError(f"title file not found: {self.path}")
-        self.size = self.path.stat().st_size
+        stat = self.path.stat()
+        self.size = stat.st_size
+        self.validator = f'"{self.size:x}-{stat.st_mtime_ns:x}"'
 
     def describe(self) -> dict:
         return {"size": self.size, "file": str(self.path)}

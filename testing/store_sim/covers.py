@@ -1,12 +1,14 @@
 """Cover images on the content host: /quorvawords/content/<ID>/<name>.jpg,
 where <ID> is the product id in capitals with "/" for "_". Every product
 has the same real JPEG cover unless told otherwise: `text` answers an HTML
-page with status 200 (a server that lies), `none` answers 404."""
+page with status 200 (a server that lies), `none` answers 404, `error`
+answers 404 with the JPEG as its body (an error page that claims to be a
+picture), `short` announces the whole JPEG and breaks off halfway."""
 from pathlib import Path
 
 PREFIX = "/quorvawords/content/"
 IMAGE_NAMES = ("lg_image.jpg", "med_image.jpg", "full_image.jpg")
-KINDS = ("jpeg", "text", "none")
+KINDS = ("jpeg", "text", "none", "error", "short")
 _COVER = (Path(__file__).parent / "images" / "cover.jpg").read_bytes()
 
 
@@ -24,5 +26,11 @@ def handle_cover(exchange):
         exchange.answer_page(404, "Not Found", "No such image.")
     elif product.cover == "text":
         exchange.answer_page(200, "Image unavailable", "This image is being prepared.")
+    elif product.cover == "error":
+        exchange.answer(404, _COVER, "image/jpeg")
+    elif product.cover == "short":
+        exchange.start(200, {"Content-Type": "image/jpeg"}, len(_COVER))
+        exchange.write(_COVER[:len(_COVER) // 2])
+        exchange.handler.close_connection = True
     else:
         exchange.answer(200, _COVER, "image/jpeg")

@@ -19,6 +19,8 @@ class FaultRule:
     body: Optional[str] = None    # the text of a status answer
     error_page: Optional[str] = None  # a store script error page: text + "0\r\n\r\n"
     content_type: Optional[str] = None  # the type of a status answer or error page
+    content_range: Optional[str] = None  # a Content-Range header on a status answer
+    location: Optional[str] = None  # a Location header on a status answer (a redirect)
     no_length: bool = False       # stream the title without Content-Length, then close
     ignore_range: bool = False    # answer a range request with 200 and the whole body
     range_shift: int = 0          # serve a range from start+shift and say so in Content-Range
@@ -44,6 +46,7 @@ def _switch(value):
 
 _CONVERTERS = {"delay": float, "rate": int, "drop_after": int, "hangup": _switch,
                "status": int, "body": str, "error_page": str, "content_type": str,
+               "content_range": str, "location": str,
                "no_length": _switch, "ignore_range": _switch, "range_shift": int,
                "times": int}
 FAULT_NAMES = [f.name for f in fields(FaultRule)]

@@ -65,7 +65,8 @@ class SimRequestHandler(BaseHTTPRequestHandler):
     def _journal_entry(self, exchange, proxied):
         return {"time": round(time.time(), 3), "connection": self.connection_id,
                 "method": self.command, "path": exchange.path, "query": exchange.query_text,
-                "range": self.headers.get("Range"), "user_agent": self.headers.get("User-Agent"),
+                "range": self.headers.get("Range"), "if_range": self.headers.get("If-Range"),
+                "user_agent": self.headers.get("User-Agent"),
                 "proxied": proxied, "proxy_auth": "Proxy-Authorization" in self.headers,
                 "status": exchange.status, "bytes": exchange.bytes_sent, "faults": exchange.faults}
 

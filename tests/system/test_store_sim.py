@@ -177,11 +177,12 @@ def test_large_title_is_streamed_intact(store, tmp_path):
 # --- ranges --------------------------------------------------------------
 
 @pytest.mark.parametrize("header, start, end", [
-    ("bytes=1500", 1500, SIZE),            # what the program sends: no hyphen
-    ("bytes=1500-", 1500, SIZE),
+    ("bytes=1500-", 1500, SIZE),           # what the program sends
     ("bytes=0-99", 0, 100),
-    ("bytes=0", 0, SIZE),
-    (f"bytes={SIZE - 1}", SIZE - 1, SIZE),
+    ("bytes=0-", 0, SIZE),
+    (f"bytes={SIZE - 1}-", SIZE - 1, SIZE),
+    ("bytes=-100", SIZE - 100, SIZE),
+    ("Bytes = 10 - 19", 10, 20),
 ])
 def test_range_is_answered_with_206(store, header, start, end):
     answer = raw_get(store.port, title_target(), {"Range": header})
@@ -191,16 +192,30 @@ def test_range_is_answered_with_206(store, header, start, end):
     assert answer.body == store.expected_body(TITLE, CODEC, start, end)
 
 
-@pytest.mark.parametrize("header", [f"bytes={SIZE}", f"bytes={SIZE + 10}-"])
-def test_range_at_or_past_the_end_is_416(store, header):
+# As real servers do, a byte range that is not valid is refused, not
+# guessed at: "bytes=N" without the hyphen among them.
+@pytest.mark.parametrize("header", [f"bytes={SIZE}-", f"bytes={SIZE + 10}-", "bytes=1500", "bytes=0",
+                                    "bytes=9-3", "bytes=-0", "bytes=", "bytes=x-"])
+def test_range_at_or_past_the_end_or_invalid_is_416(store, header):
     answer = raw_get(store.port, title_target(), {"Range": header})
     assert answer.status == 416
     assert answer.headers["Content-Range"] == f"bytes */{SIZE}"
 
 
-def test_unparsable_range_gets_the_whole_title(store):
-    answer = raw_get(store.port, title_target(), {"Range": "pages=3"})
+@pytest.mark.parametrize("header", ["pages=3", "bytes=0-9,20-29"])
+def test_other_units_and_several_ranges_get_the_whole_title(store, header):
+    answer = raw_get(store.port, title_target(), {"Range": header})
     assert answer.status == 200 and len(answer.body) == SIZE
+
+
+def test_if_range_with_another_version_gets_the_whole_title(store):
+    first = raw_get(store.port, title_target())
+    etag = first.headers["ETag"]
+    same = raw_get(store.port, title_target(), {"Range": "bytes=100-", "If-Range": etag})
+    assert same.status == 206 and same.body == store.expected_body(TITLE, CODEC, 100)
+    other = raw_get(store.port, title_target(), {"Range": "bytes=100-", "If-Range": '"older"'})
+    assert other.status == 200 and other.body == store.expected_body(TITLE, CODEC)
+    assert store.journal()[-1]["if_range"] == '"older"'
 
 
 # --- faults --------------------------------------------------------------
@@ -215,7 +230,7 @@ def test_drop_closes_cleanly_after_announcing_the_full_length(store):
 
 def test_drop_within_a_range(store):
     store.set_fault(TITLE, drop_after=10)
-    answer = raw_get(store.port, title_target(), {"Range": "bytes=500"})
+    answer = raw_get(store.port, title_target(), {"Range": "bytes=500-"})
     assert answer.status == 206 and answer.headers["Content-Length"] == str(SIZE - 500)
     assert answer.body == store.expected_body(TITLE, CODEC, 500, 510) and not answer.reset
 
@@ -267,14 +282,14 @@ def test_no_length_streams_to_the_end_and_closes(store):
 
 def test_server_that_ignores_ranges(store):
     store.set_fault(TITLE, ignore_range=True)
-    answer = raw_get(store.port, title_target(), {"Range": "bytes=1500"})
+    answer = raw_get(store.port, title_target(), {"Range": "bytes=1500-"})
     assert answer.status == 200 and "Content-Range" not in answer.headers
     assert answer.body == store.expected_body(TITLE, CODEC)
 
 
 def test_server_that_answers_a_range_from_the_wrong_offset(store):
     store.set_fault(TITLE, range_shift=-500)
-    answer = raw_get(store.port, title_target(), {"Range": "bytes=1500"})
+    answer = raw_get(store.port, title_target(), {"Range": "bytes=1500-"})
     assert answer.status == 206
     assert answer.headers["Content-Range"] == f"bytes 1000-{SIZE - 1}/{SIZE}"
     assert answer.body == store.expected_body(TITLE, CODEC, 1000)
@@ -366,7 +381,7 @@ def test_direct_requests_and_an_open_proxy_need_no_credentials(store):
 # --- journal -------------------------------------------------------------
 
 def test_journal_records_each_request_in_the_file_and_over_http(store):
-    raw_get(store.port, title_target(cust_id="C1"), {"Range": "bytes=100", "User-Agent": "Quorva QDM 1.0.0.1;"})
+    raw_get(store.port, title_target(cust_id="C1"), {"Range": "bytes=100-", "User-Agent": "Quorva QDM 1.0.0.1;"})
     raw_get(store.port, title_target(product_id="BK_NONE"))
     store.catalog()  # control requests stay out of the journal
     journal = store.journal()
@@ -374,7 +389,7 @@ def test_journal_records_each_request_in_the_file_and_over_http(store):
     first = journal[0]
     assert first["method"] == "GET" and first["path"] == SCRIPT
     assert first["query"] == f"user_id=u1&product_id={TITLE}&codec={CODEC}&qwtype=AUD&cust_id=C1"
-    assert first["range"] == "bytes=100" and first["user_agent"] == "Quorva QDM 1.0.0.1;"
+    assert first["range"] == "bytes=100-" and first["user_agent"] == "Quorva QDM 1.0.0.1;"
     assert first["bytes"] == SIZE - 100 and first["proxy_auth"] is False
     assert first["connection"] != journal[1]["connection"] and first["time"] > 0
     lines = store.journal_path.read_text().splitlines()
