@@ -95,3 +95,7 @@
 #define IDS_QM_HELP_URL 157
 #define IDS_PREPARING_FOR_ITUNES 168
 #define IDS_CORRUPT_TITLE 10055
+
+// Transfers that keep what arrived.
+#define IDS_SERVER_ANSWER_REFUSED 10070
+#define IDS_TITLE_FILE_IN_USE 10071

@@ -3,6 +3,7 @@
 #include "app/log.h"
 #include "app/resource_ids.h"
 #include "app/size_text.h"
+#include "download/http_answer.h"
 #include "download/server_text.h"
 #include "download/transfer_platform.h"
 #include "download/user_agent.h"
@@ -14,8 +15,6 @@
 
 namespace {
 
-// What a content length that the server did not send counts as.
-constexpr DWORD kUnannouncedLength = 1000;
 // An error page is shown to the user, not stored: a server that announces a
 // huge one gets its first part read.
 constexpr DWORD kMaxServerTextBytes = 65536;
@@ -48,24 +47,47 @@ private:
     bool m_held = false;
 };
 
-// First byte of a "bytes N-M/T" Content-Range; false when there is none.
-bool ContentRangeStart(const std::wstring& range, DWORD& start)
+// The response body of a request, read through the Internet library; the
+// error of a failed read is kept for the result.
+class CRequestBody : public IBodySource {
+public:
+    explicit CRequestBody(HINTERNET request) : m_request(request) {}
+    bool Read(char* buffer, uint32_t capacity, uint32_t& read) override
+    {
+        DWORD got = 0;
+        if (!::InternetReadFile(m_request, buffer, capacity, &got)) {
+            m_error = ::GetLastError();
+            return false;
+        }
+        read = got;
+        return true;
+    }
+    DWORD Error() const { return m_error; }
+
+private:
+    HINTERNET m_request;
+    DWORD m_error = ERROR_SUCCESS;
+};
+
+// A header value fit to be sent back: no control characters, so that a
+// hostile server cannot add headers to our next request through it.
+bool IsPlainHeaderValue(const std::wstring& value)
 {
-    size_t digits = range.find_first_of(L"0123456789");
-    if (digits == std::wstring::npos)
-        return false;
-    start = static_cast<DWORD>(wcstoul(range.c_str() + digits, nullptr, 10));
-    return true;
+    for (wchar_t c : value) {
+        if (c < 0x20 || c == 0x7F)
+            return false;
+    }
+    return !value.empty();
 }
 
 class CHttpTransfer {
 public:
     CHttpTransfer(HWND parent, const std::wstring& url, ITransferOutput& output,
                   std::wstring& contentType, IQDM_DownloadProgress* progress, DWORD resumeOffset,
-                  HANDLE lock, std::wstring* errorText, bool textCheck)
+                  HANDLE lock, std::wstring* errorText, bool textCheck, CResumeSupport* resume)
         : m_parent(parent), m_url(url), m_output(output), m_contentType(contentType),
           m_progress(progress), m_resumeOffset(resumeOffset), m_lock(lock),
-          m_errorText(errorText), m_textCheck(textCheck)
+          m_errorText(errorText), m_textCheck(textCheck), m_resume(resume)
     {
     }
 
@@ -73,17 +95,22 @@ public:
 
 private:
     int Connect(const std::wstring& userAgent);
-    int SendUntilAnswered(const std::wstring& rangeHeader);
-    int ReadBody();
-    int AgreeOnStartOfBody(DWORD& position);
+    int SendUntilAnswered(const std::wstring& headers);
+    int Authenticate(int& prompts);
+    int UseAnswer();
+    int ReadBody(const CAnswerPlan& plan);
+    int AlreadyComplete();
+    int Refused(const CAnswerPlan& plan);
     int ReadServerText();
     int InternetFailure(DWORD error);
+    bool StopRequested() const { return m_resume && m_resume->StopRequested(); }
     void SetErrorText(const std::wstring& text)
     {
         if (m_errorText)
             *m_errorText = text;
     }
     std::wstring QueryText(DWORD info);
+    std::wstring Validator();
 
     HWND m_parent;
     const std::wstring& m_url;
@@ -94,40 +121,45 @@ private:
     CTransferLock m_lock;
     std::wstring* m_errorText;
     bool m_textCheck;
+    CResumeSupport* m_resume;
 
     // Closed in reverse order: request, connection, session.
     CInternetHandle m_session;
     CInternetHandle m_connection;
     CInternetHandle m_request;
-    DWORD m_status = 0;
-    DWORD m_contentLength = kUnannouncedLength;
-    bool m_lengthAnnounced = false;
+    CHttpAnswer m_answer;
 };
 
 int CHttpTransfer::Run(bool podcast, const std::wstring& extraUserAgent)
 {
     std::wstring userAgent = BuildUserAgent(podcast, extraUserAgent);
-    // Offsets are unsigned: a partial file past 2 GiB must not ask for a
-    // negative range.
+    // An open-ended range: "bytes=N" without the hyphen is no valid range
+    // and real servers refuse it. Offsets are unsigned: a partial file past
+    // 2 GiB must not ask for a negative range.
     std::wstring rangeHeader =
-        m_resumeOffset > 0 ? FormatPlatform(L"Range: bytes=%u", m_resumeOffset) : std::wstring();
+        m_resumeOffset > 0 ? FormatPlatform(L"Range: bytes=%u-", m_resumeOffset) : std::wstring();
+    std::wstring headers = rangeHeader;
     LogPrint(L"URL to open %s\n", m_url.c_str());
     LogPrint(L"User-Agent: %s\n", userAgent.c_str());
-    if (!rangeHeader.empty())
+    if (!rangeHeader.empty()) {
         LogPrint(L"%s\n", rangeHeader.c_str());
+        if (m_resume && IsPlainHeaderValue(m_resume->ifRange)) {
+            std::wstring ifRange = L"If-Range: " + m_resume->ifRange;
+            LogPrint(L"%s\n", ifRange.c_str());
+            headers += L"\r\n" + ifRange;
+        }
+    }
 
     int result = Connect(userAgent);
     if (result != kTransferComplete)
         return result;
-    result = SendUntilAnswered(rangeHeader);
+    result = SendUntilAnswered(headers);
     if (result != kTransferComplete)
         return result;
 
     LogPrint(L"Starting reading data...\n");
     m_lock.Release();
-    if (!m_textCheck || !IsServerTextType(m_contentType))
-        return ReadBody();
-    return ReadServerText();
+    return UseAnswer();
 }
 
 int CHttpTransfer::Connect(const std::wstring& userAgent)
@@ -165,130 +197,155 @@ int CHttpTransfer::Connect(const std::wstring& userAgent)
     return kTransferComplete;
 }
 
-int CHttpTransfer::SendUntilAnswered(const std::wstring& rangeHeader)
+int CHttpTransfer::SendUntilAnswered(const std::wstring& headers)
 {
+    int prompts = 0;
     for (;;) {
-        if (!::HttpSendRequestW(m_request.Get(), rangeHeader.empty() ? nullptr : rangeHeader.c_str(),
-                                rangeHeader.empty() ? 0 : static_cast<DWORD>(-1), nullptr, 0))
+        if (!::HttpSendRequestW(m_request.Get(), headers.empty() ? nullptr : headers.c_str(),
+                                headers.empty() ? 0 : static_cast<DWORD>(-1), nullptr, 0))
             return InternetFailure(::GetLastError());
         LogPrint(L"SendRequest succeeded\n");
 
-        DWORD size = sizeof(m_status);
+        DWORD status = 0;
+        DWORD size = sizeof(status);
         if (!::HttpQueryInfoW(m_request.Get(), HTTP_QUERY_STATUS_CODE | HTTP_QUERY_FLAG_NUMBER,
-                              &m_status, &size, nullptr)) {
+                              &status, &size, nullptr)) {
             LogPrint(L"HttpQueryInfo failed, GetLastError equal to %d\n", ::GetLastError());
             return kTransferFailed;
         }
+        m_answer = CHttpAnswer();
+        m_answer.status = status;
         DWORD length = 0;
         size = sizeof(length);
-        m_lengthAnnounced = ::HttpQueryInfoW(m_request.Get(),
-                                             HTTP_QUERY_CONTENT_LENGTH | HTTP_QUERY_FLAG_NUMBER,
-                                             &length, &size, nullptr) != FALSE;
-        m_contentLength = m_lengthAnnounced ? length : kUnannouncedLength;
+        m_answer.lengthAnnounced = ::HttpQueryInfoW(m_request.Get(),
+                                                    HTTP_QUERY_CONTENT_LENGTH | HTTP_QUERY_FLAG_NUMBER,
+                                                    &length, &size, nullptr) != FALSE;
+        m_answer.contentLength = m_answer.lengthAnnounced ? length : 0;
+        m_answer.contentRange = WideToUtf8(QueryText(HTTP_QUERY_CONTENT_RANGE));
         m_contentType = QueryText(HTTP_QUERY_CONTENT_TYPE);
+        m_answer.textPage = IsServerTextType(m_contentType);
 
-        if (m_status == HTTP_STATUS_OK)
+        if (status == HTTP_STATUS_OK)
             return kTransferComplete;
         LogPrint(L"QueryInfo(HTTP_QUERY_STATUS_CODE | HTTP_QUERY_FLAG_NUMBER, ...) retutned dwCode = %d\n",
-                 m_status);
-        if (m_status == HTTP_STATUS_DENIED || m_status == HTTP_STATUS_PROXY_AUTH_REQ) {
-            LogPrint(L"Proxy requires authentication\n");
-            DWORD answer = CTransferPlatform::Current().AskForCredentials(m_parent, m_request.Get());
-            LogPrint(L"QDM_OpenURL: lptURL - \"%s\". pHTTP_File->ErrorDlg returned %d\n",
-                     m_url.c_str(), answer);
-            if (answer == ERROR_INTERNET_FORCE_RETRY ||
-                (answer != ERROR_CANCELLED && answer != ERROR_SUCCESS))
-                continue;
-            return kTransferStopped;
-        }
-        if (m_contentLength == 0)
-            return kTransferFailed;
-        return kTransferComplete;
+                 status);
+        if (status != HTTP_STATUS_DENIED && status != HTTP_STATUS_PROXY_AUTH_REQ)
+            return kTransferComplete;
+        int asked = Authenticate(prompts);
+        if (asked != kTransferComplete)
+            return asked;
     }
 }
 
-// A resumed request must continue the partial body exactly where it ends.
-// A server that ignored the range (200) or answered from byte 0 sends the
-// whole body: take it afresh. One that starts anywhere else cannot be used.
-int CHttpTransfer::AgreeOnStartOfBody(DWORD& position)
+// Sends again only when the user supplied credentials, a few times at most:
+// with no window to ask in, or once the user gave up, paused or closed,
+// the transfer stops instead of asking the server for ever.
+int CHttpTransfer::Authenticate(int& prompts)
 {
-    position = m_resumeOffset;
-    if (m_resumeOffset == 0)
-        return kTransferComplete;
-    DWORD start = m_resumeOffset;
-    if (m_status == HTTP_STATUS_PARTIAL_CONTENT && !ContentRangeStart(QueryText(HTTP_QUERY_CONTENT_RANGE), start))
-        start = m_resumeOffset;
-    else if (m_status != HTTP_STATUS_PARTIAL_CONTENT)
-        start = 0;
-    if (start == m_resumeOffset)
-        return kTransferComplete;
-    if (start != 0) {
-        LogPrint(L"Server answered the range request from byte %u instead of %u: answer refused\n",
-                 start, m_resumeOffset);
-        return kTransferFailed;
+    LogPrint(L"Proxy requires authentication\n");
+    if (m_parent == nullptr || StopRequested() || prompts >= kMaxCredentialPrompts) {
+        LogPrint(L"QDM_OpenURL: lptURL - \"%s\". No credentials asked for (%d asked before)\n",
+                 m_url.c_str(), prompts);
+        return kTransferStopped;
     }
-    LogPrint(L"Server sent the whole body instead of the range from byte %u: downloading from the start\n",
-             m_resumeOffset);
-    if (!m_output.Restart()) {
-        LogPrint(L"Cannot empty the partial file. Error %d\n", ::GetLastError());
-        return kTransferFailed;
-    }
-    m_resumeOffset = 0;
-    position = 0;
+    ++prompts;
+    DWORD answer = CTransferPlatform::Current().AskForCredentials(m_parent, m_request.Get());
+    LogPrint(L"QDM_OpenURL: lptURL - \"%s\". pHTTP_File->ErrorDlg returned %d\n", m_url.c_str(), answer);
+    if (answer != ERROR_INTERNET_FORCE_RETRY || StopRequested())
+        return kTransferStopped;
     return kTransferComplete;
 }
 
-int CHttpTransfer::ReadBody()
+int CHttpTransfer::UseAnswer()
 {
-    DWORD position = 0;
-    int agreed = AgreeOnStartOfBody(position);
-    if (agreed != kTransferComplete)
-        return agreed;
+    CAnswerPlan plan = PlanAnswer(m_answer, m_resumeOffset, m_textCheck);
+    switch (plan.use) {
+    case CAnswerUse::Body:
+    case CAnswerUse::BodyAfresh:
+        return ReadBody(plan);
+    case CAnswerUse::AlreadyComplete:
+        return AlreadyComplete();
+    case CAnswerUse::ServerText:
+        return ReadServerText();
+    case CAnswerUse::Credentials:
+        return kTransferStopped;
+    case CAnswerUse::Refused:
+        break;
+    }
+    return Refused(plan);
+}
 
-    if (m_contentLength != 0) {
+int CHttpTransfer::ReadBody(const CAnswerPlan& plan)
+{
+    if (plan.use == CAnswerUse::BodyAfresh)
+        LogPrint(L"Server sent the whole body instead of the range from byte %u: downloading from the start\n",
+                 m_resumeOffset);
+    if (m_resume)
+        m_resume->OnValidator(Validator());
+
+    DWORD announced = m_answer.lengthAnnounced ? m_answer.contentLength : kUnannouncedLength;
+    if (announced != 0) {
         ULONGLONG freeBytes = 0;
-        if (CTransferPlatform::Current().FreeBytes(m_output.Folder(), freeBytes) &&
-            freeBytes < m_contentLength) {
+        if (CTransferPlatform::Current().FreeBytes(m_output.Folder(), freeBytes) && freeBytes < announced) {
             std::wstring format = LoadResString(IDS_DISK_SPACE_LOW);
-            SetErrorText(FormatPlatform(format.c_str(), FormatSizeText(m_contentLength).c_str(),
+            SetErrorText(FormatPlatform(format.c_str(), FormatSizeText(announced).c_str(),
                                         FormatSizeText(freeBytes).c_str()));
             return kTransferDiskFull;
         }
     }
 
-    std::vector<char> buffer(kTransferChunkSize);
-    const DWORD total = m_resumeOffset + m_contentLength;
-    DWORD received = 0;
-    bool stopped = false;
-    for (;;) {
-        DWORD read = 0;
-        if (!::InternetReadFile(m_request.Get(), buffer.data(), kTransferChunkSize, &read))
-            return InternetFailure(::GetLastError());
-        if (read > 0 && !m_output.Write(buffer.data(), read)) {
-            LogPrint(L"Failed to write %u bytes of the download. Error %d\n", read, ::GetLastError());
-            return kTransferFailed;
-        }
-        received += read;
-        position += read;
-        if (m_progress && !m_progress->OnDownloadProgress(position, total)) {
-            stopped = true;
-            break;
-        }
-        if (read == 0)
-            break;
-    }
-    LogPrint(L"Total bytes downloaded %u, content lenght %u\n", received, m_contentLength);
-    if (stopped)
+    CRequestBody source(m_request.Get());
+    auto progress = [this](uint32_t position, uint32_t total) {
+        return m_progress == nullptr || m_progress->OnDownloadProgress(position, total) != FALSE;
+    };
+    CBodyResult body = ReceiveBody(plan, kTransferChunkSize, source, m_output, progress);
+    LogPrint(L"Total bytes downloaded %u, content lenght %u\n", body.received, announced);
+    switch (body.outcome) {
+    case CBodyOutcome::Complete:
+        if (m_resume)
+            m_resume->lengthVerified = plan.endKnown;
+        return kTransferComplete;
+    case CBodyOutcome::Stopped:
         return kTransferStopped;
-    if (m_lengthAnnounced && received != m_contentLength)
+    case CBodyOutcome::ReadFailed:
+        return InternetFailure(source.Error());
+    case CBodyOutcome::WriteFailed:
+        LogPrint(L"Failed to write the download at byte %u. Error %d\n", body.position, ::GetLastError());
         return kTransferFailed;
+    case CBodyOutcome::RestartFailed:
+        LogPrint(L"Cannot empty the partial file. Error %d\n", ::GetLastError());
+        return kTransferFailed;
+    case CBodyOutcome::Incomplete:
+        break;
+    }
+    LogPrint(L"The connection ended at byte %u, before the whole title arrived\n", body.position);
+    return kTransferFailed;
+}
+
+// The server holds no more than the partial file: it is the whole title.
+int CHttpTransfer::AlreadyComplete()
+{
+    LogPrint(L"The server has no bytes past %u: the partial file holds the whole title\n", m_resumeOffset);
+    if (m_progress)
+        m_progress->OnDownloadProgress(m_resumeOffset, m_resumeOffset);
+    if (m_resume)
+        m_resume->lengthVerified = true;
     return kTransferComplete;
+}
+
+int CHttpTransfer::Refused(const CAnswerPlan& plan)
+{
+    LogPrint(L"Answer %d refused, the partial file is kept: %s\n", m_answer.status,
+             Utf8ToWide(plan.reason).c_str());
+    SetErrorText(FormatPlatform(LoadResString(IDS_SERVER_ANSWER_REFUSED).c_str(), m_answer.status));
+    return kTransferFailed;
 }
 
 int CHttpTransfer::ReadServerText()
 {
-    if (m_contentLength != 0) {
-        DWORD wanted = m_contentLength < kMaxServerTextBytes ? m_contentLength : kMaxServerTextBytes;
+    DWORD announced = m_answer.lengthAnnounced ? m_answer.contentLength : kUnannouncedLength;
+    if (announced != 0) {
+        DWORD wanted = announced < kMaxServerTextBytes ? announced : kMaxServerTextBytes;
         std::vector<char> page(wanted + 1, '\0');
         DWORD read = 0;
         if (!::InternetReadFile(m_request.Get(), page.data(), wanted, &read))
@@ -312,6 +369,16 @@ std::wstring CHttpTransfer::QueryText(DWORD info)
         buffer.resize(size / sizeof(wchar_t) + 1);
     }
     return std::wstring();
+}
+
+// A weak ETag cannot be used in If-Range: the date serves then.
+std::wstring CHttpTransfer::Validator()
+{
+    std::wstring tag = QueryText(HTTP_QUERY_ETAG);
+    if (IsPlainHeaderValue(tag) && tag.compare(0, 2, L"W/") != 0)
+        return tag;
+    std::wstring modified = QueryText(HTTP_QUERY_LAST_MODIFIED);
+    return IsPlainHeaderValue(modified) ? modified : std::wstring();
 }
 
 int CHttpTransfer::InternetFailure(DWORD error)
@@ -347,11 +414,11 @@ int InternetErrorResult(DWORD error, std::wstring* errorText)
 int QDM_OpenURL(HWND parent, const std::wstring& url, ITransferOutput& output,
                 std::wstring& contentType, IQDM_DownloadProgress* progress, DWORD resumeOffset,
                 bool podcast, const std::wstring& extraUserAgent, HANDLE lock,
-                std::wstring* errorText, bool textCheck)
+                std::wstring* errorText, bool textCheck, CResumeSupport* resume)
 {
     try {
         CHttpTransfer transfer(parent, url, output, contentType, progress, resumeOffset, lock,
-                               errorText, textCheck);
+                               errorText, textCheck, resume);
         return transfer.Run(podcast, extraUserAgent);
     } catch (...) {
         LogPrint(L"Unhandled exception in QDM_OpenURL\n");

@@ -1,6 +1,6 @@
 #include "download/transfer_output.h"
 
-bool CFileOutput::Write(const void* data, DWORD size)
+bool CFileOutput::Write(const char* data, uint32_t size)
 {
     DWORD written = 0;
     return ::WriteFile(m_file, data, size, &written, nullptr) && written == size;
@@ -18,10 +18,9 @@ std::wstring CFileOutput::Folder() const
     return slash == std::wstring::npos ? std::wstring() : m_path.substr(0, slash + 1);
 }
 
-bool CMemoryOutput::Write(const void* data, DWORD size)
+bool CMemoryOutput::Write(const char* data, uint32_t size)
 {
-    const char* bytes = static_cast<const char*>(data);
-    m_bytes.insert(m_bytes.end(), bytes, bytes + size);
+    m_bytes.insert(m_bytes.end(), data, data + size);
     return true;
 }
 

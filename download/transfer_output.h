@@ -1,14 +1,12 @@
 #pragma once
 // Where a transfer puts the response body: an open file positioned where the
 // body is to be appended, or memory.
+#include "download/http_answer.h"
 #include "win/scoped_handle.h"
 #include <string>
 #include <vector>
 
-struct ITransferOutput {
-    virtual bool Write(const void* data, DWORD size) = 0;
-    // Throws away what this output holds, to take a body afresh from byte 0.
-    virtual bool Restart() = 0;
+struct ITransferOutput : IBodySink {
     // A folder on the volume that receives the body; empty: no space check.
     virtual std::wstring Folder() const = 0;
 
@@ -20,7 +18,7 @@ protected:
 class CFileOutput : public ITransferOutput {
 public:
     CFileOutput(HANDLE file, std::wstring path) : m_file(file), m_path(std::move(path)) {}
-    bool Write(const void* data, DWORD size) override;
+    bool Write(const char* data, uint32_t size) override;
     bool Restart() override;
     std::wstring Folder() const override;
 
@@ -31,7 +29,7 @@ private:
 
 class CMemoryOutput : public ITransferOutput {
 public:
-    bool Write(const void* data, DWORD size) override;
+    bool Write(const char* data, uint32_t size) override;
     bool Restart() override;
     std::wstring Folder() const override { return std::wstring(); }
     const std::vector<char>& Bytes() const { return m_bytes; }

@@ -79,6 +79,9 @@ protected:
     std::wstring path = scratch / L"title.partial";
     CHandle lock{::CreateMutexW(nullptr, FALSE, nullptr)};
     std::string body;
+    // The window credential prompts belong to, and the resume support; none by default.
+    HWND parent = nullptr;
+    CResumeSupport* resume = nullptr;
 
     struct Outcome {
         int result = -1;
@@ -107,10 +110,10 @@ protected:
             ::SetFilePointer(file.Get(), 0, nullptr, FILE_END);
             CFileOutput output(file.Get(), path);
             CRecordingProgress counting;
-            outcome.result = QDM_OpenURL(nullptr, store.TitleUrl(L"P1", kCodec), output,
+            outcome.result = QDM_OpenURL(parent, store.TitleUrl(L"P1", kCodec), output,
                                          outcome.contentType, progress ? progress : &counting,
                                          static_cast<DWORD>(partial.size()), false, L"", lock.Get(),
-                                         &outcome.errorText, textCheck);
+                                         &outcome.errorText, textCheck, resume);
         }
         outcome.file = ReadFileBytes(path);
         return outcome;
@@ -156,7 +159,7 @@ TEST_F(HttpTransferTest, AResumeAsksForTheRestAndAppendsIt)
     EXPECT_EQ(kTitleSize, progress.lastTotal);
     std::vector<std::string> requests = TitleRequests();
     ASSERT_EQ(1u, requests.size());
-    EXPECT_EQ("bytes=1500", CStoreSimClient::Field(requests[0], "range"));
+    EXPECT_EQ("bytes=1500-", CStoreSimClient::Field(requests[0], "range"));
     EXPECT_EQ("206", CStoreSimClient::Field(requests[0], "status"));
 }
 
@@ -187,7 +190,8 @@ TEST_F(HttpTransferTest, ServerAnswersOtherThanTheTitle)
          L"Order not found", 0},
         {L"status=200&error_page=Try%20later&content_type=text/plain", kTransferServerText,
          L"Try later", 0},
-        {L"status=500&body=&content_type=application/octet-stream", kTransferFailed, L"", 0},
+        {L"status=500&body=&content_type=application/octet-stream", kTransferFailed,
+         L"The server answered 500 instead of your title. The download will go on from where it stopped.", 0},
         {L"no_length=1", kTransferComplete, L"", kTitleSize},
         {L"drop_after=10000", kTransferFailed, L"", 10000},
     };
@@ -199,6 +203,112 @@ TEST_F(HttpTransferTest, ServerAnswersOtherThanTheTitle)
         EXPECT_EQ(c.fileSize, outcome.file.size()) << WideToUtf8(c.fault);
         EXPECT_TRUE(outcome.file == body.substr(0, outcome.file.size()));
     }
+}
+
+// Collects what the transfer tells the resume support.
+struct CRecordingResume : CResumeSupport {
+    std::vector<std::wstring> validators;
+    void OnValidator(const std::wstring& validator) override { validators.push_back(validator); }
+};
+
+// On a resume only an answer that proves where its bytes belong is stored:
+// every other one leaves the partial file as it was, and the next try
+// completes it.
+TEST_F(HttpTransferTest, AResumeAnsweredWithAnythingButThePartKeepsThePartialFile)
+{
+    const std::string partial = body.substr(0, 1500);
+    struct Case {
+        const wchar_t* fault;
+        int result;
+    } cases[] = {
+        {L"status=503&body=%3Cerror%3Ebusy%3C/error%3E&content_type=application/xml", kTransferFailed},
+        {L"status=503&error_page=Busy&content_type=text/html", kTransferServerText},
+        {L"status=404&body=gone&content_type=application/octet-stream", kTransferFailed},
+        {L"status=416&body=&content_range=bytes%20*/999", kTransferFailed},
+        {L"status=416&body=&content_type=application/octet-stream", kTransferFailed},
+        {L"status=302&body=&location=/help/session-expired", kTransferServerText},
+        {L"status=200&body=&content_type=application/octet-stream", kTransferFailed},
+        {L"status=204&body=&content_type=application/octet-stream", kTransferFailed},
+        {L"range_shift=100", kTransferFailed},
+        {L"range_shift=-1", kTransferFailed},
+    };
+    for (const Case& c : cases) {
+        store.SetFault(L"P1", std::wstring(c.fault) + L"&times=1");
+        Outcome refused = Fetch(partial);
+        EXPECT_EQ(c.result, refused.result) << WideToUtf8(c.fault);
+        EXPECT_TRUE(refused.file == partial) << WideToUtf8(c.fault) << ": partial file changed to "
+                                             << refused.file.size() << " bytes";
+        Outcome next = Fetch(refused.file);
+        EXPECT_EQ(kTransferComplete, next.result) << WideToUtf8(c.fault);
+        EXPECT_TRUE(next.file == body) << WideToUtf8(c.fault);
+    }
+}
+
+// A partial file that already holds the whole title (the transfer ended
+// before it was renamed) is finished by the server's 416, not failed for ever.
+TEST_F(HttpTransferTest, ARangeRefusedAtTheTitlesEndCompletesIt)
+{
+    CRecordingProgress progress;
+    CRecordingResume support;
+    resume = &support;
+    Outcome outcome = Fetch(body, &progress);
+    EXPECT_EQ(kTransferComplete, outcome.result);
+    EXPECT_TRUE(support.lengthVerified);
+    EXPECT_TRUE(outcome.file == body);
+    EXPECT_EQ(kTitleSize, progress.lastPosition);
+    EXPECT_EQ(kTitleSize, progress.lastTotal);
+    EXPECT_EQ("416", CStoreSimClient::Field(TitleRequests().at(0), "status"));
+}
+
+// The validator of the first answer goes back as If-Range: the same title
+// continues, a title that changed on the server comes whole.
+TEST_F(HttpTransferTest, IfRangeResumesTheSameTitleAndRestartsAChangedOne)
+{
+    CRecordingResume first;
+    resume = &first;
+    CRecordingProgress stopEarly;
+    stopEarly.stopAfter = 2;
+    Outcome cut = Fetch("", &stopEarly);
+    ASSERT_EQ(kTransferStopped, cut.result);
+    ASSERT_EQ(1u, first.validators.size());
+    ASSERT_FALSE(first.validators[0].empty());
+    EXPECT_FALSE(first.lengthVerified);
+
+    CRecordingResume same;
+    same.ifRange = first.validators[0];
+    resume = &same;
+    Outcome resumed = Fetch(cut.file);
+    EXPECT_EQ(kTransferComplete, resumed.result);
+    EXPECT_TRUE(same.lengthVerified);
+    EXPECT_TRUE(resumed.file == body);
+    EXPECT_EQ(WideToUtf8(first.validators[0]), CStoreSimClient::Field(TitleRequests().back(), "if_range"));
+
+    // The title is made anew on the server between the cut and the resume.
+    store.AddProduct(L"P1", kCodec, kTitleSize, 8);
+    std::string changed = store.Body(L"P1", kCodec);
+    ASSERT_FALSE(changed == body);
+    CRecordingResume stale;
+    stale.ifRange = first.validators[0];
+    resume = &stale;
+    Outcome restarted = Fetch(cut.file);
+    EXPECT_EQ(kTransferComplete, restarted.result);
+    EXPECT_TRUE(restarted.file == changed) << "old and new title spliced";
+    EXPECT_EQ("200", CStoreSimClient::Field(TitleRequests().back(), "status"));
+    ASSERT_EQ(1u, stale.validators.size());
+    EXPECT_NE(first.validators[0], stale.validators[0]);
+}
+
+// Without a length the end of the stream is all there is: the result says
+// the body ended, but not that its length was checked.
+TEST_F(HttpTransferTest, ABodyWithoutALengthIsNotCalledVerified)
+{
+    CRecordingResume support;
+    resume = &support;
+    store.SetFault(L"P1", L"no_length=1");
+    Outcome outcome = Fetch();
+    EXPECT_EQ(kTransferComplete, outcome.result);
+    EXPECT_FALSE(support.lengthVerified);
+    EXPECT_TRUE(outcome.file == body);
 }
 
 TEST_F(HttpTransferTest, TheCallbackStopsTheTransferAfterOneChunk)
@@ -268,12 +378,27 @@ TEST_F(HttpTransferTest, AServerThatStopsAnsweringEndsTheTransfer)
     EXPECT_EQ(0u, outcome.file.size());
 }
 
+// A hidden window for credential prompts to belong to.
+class CPromptOwner {
+public:
+    CPromptOwner() : m_window(::CreateWindowExW(0, L"STATIC", L"", 0, 0, 0, 0, 0, nullptr, nullptr, nullptr, nullptr)) {}
+    ~CPromptOwner() { ::DestroyWindow(m_window); }
+    CPromptOwner(const CPromptOwner&) = delete;
+    CPromptOwner& operator=(const CPromptOwner&) = delete;
+    HWND Get() const { return m_window; }
+
+private:
+    HWND m_window;
+};
+
 class ProxiedTransferTest : public HttpTransferTest {
 protected:
     CRegistrySandbox sandbox;
+    CPromptOwner owner;
     void SetUp() override
     {
         HttpTransferTest::SetUp();
+        parent = owner.Get();
         CRegKey settings;
         ASSERT_EQ(ERROR_SUCCESS,
                   settings.Create(HKEY_CURRENT_USER,
@@ -298,7 +423,70 @@ TEST_F(ProxiedTransferTest, AnsweredCredentialsRetryTheSameRange)
     EXPECT_EQ("407", CStoreSimClient::Field(requests.front(), "status"));
     EXPECT_EQ("206", CStoreSimClient::Field(requests.back(), "status"));
     for (const std::string& request : requests)
-        EXPECT_EQ("bytes=1500", CStoreSimClient::Field(request, "range")) << request;
+        EXPECT_EQ("bytes=1500-", CStoreSimClient::Field(request, "range")) << request;
+}
+
+// Credentials that the proxy keeps refusing are asked for a few times, not
+// for ever, and a pause meanwhile ends the asking.
+class CStubbornUser : public CTransferPlatform {
+public:
+    CStubbornUser() { m_previous = Install(this); }
+    ~CStubbornUser() override { Install(m_previous); }
+    DWORD AskForCredentials(HWND, HINTERNET request) override
+    {
+        ++prompts;
+        ::InternetSetOptionW(request, INTERNET_OPTION_PROXY_USERNAME, const_cast<wchar_t*>(L"reader"), 6);
+        ::InternetSetOptionW(request, INTERNET_OPTION_PROXY_PASSWORD, const_cast<wchar_t*>(L"wrong"), 5);
+        return ERROR_INTERNET_FORCE_RETRY;
+    }
+    int prompts = 0;
+
+private:
+    CTransferPlatform* m_previous;
+};
+
+struct CPausedAfterPrompts : CResumeSupport {
+    const CStubbornUser* user = nullptr;
+    int pauseAfter = 0;
+    bool StopRequested() override { return user->prompts >= pauseAfter; }
+};
+
+TEST_F(ProxiedTransferTest, RefusedCredentialsAreAskedForThreeTimesThenTheTransferStops)
+{
+    CStubbornUser user;
+    Outcome outcome = Fetch(body.substr(0, 1500));
+    EXPECT_EQ(kTransferStopped, outcome.result);
+    EXPECT_EQ(kMaxCredentialPrompts, user.prompts);
+    EXPECT_TRUE(outcome.file == body.substr(0, 1500));
+}
+
+TEST_F(ProxiedTransferTest, APauseDuringTheCredentialPromptsEndsThem)
+{
+    CStubbornUser user;
+    CPausedAfterPrompts paused;
+    paused.user = &user;
+    paused.pauseAfter = 1;
+    resume = &paused;
+    Outcome outcome = Fetch(body.substr(0, 1500));
+    EXPECT_EQ(kTransferStopped, outcome.result);
+    EXPECT_EQ(1, user.prompts);
+}
+
+// Without a window nobody can be asked: the transfer stops at once instead
+// of sending the request again and again (the usage trace has no window).
+TEST_F(HttpTransferTest, AnAuthenticationAnswerWithNoWindowToAskInStops)
+{
+    for (const wchar_t* fault : {L"status=401", L"status=407"}) {
+        store.SetFault(L"P1", fault);
+        CStubbornUser user;
+        Outcome outcome = Fetch(body.substr(0, 1500));
+        EXPECT_EQ(kTransferStopped, outcome.result) << WideToUtf8(fault);
+        EXPECT_EQ(0, user.prompts) << WideToUtf8(fault);
+        EXPECT_EQ(1u, TitleRequests().size()) << WideToUtf8(fault);
+        EXPECT_TRUE(outcome.file == body.substr(0, 1500));
+        store.Reset();
+        store.AddProduct(L"P1", kCodec, kTitleSize, 7);
+    }
 }
 
 TEST_F(ProxiedTransferTest, CancelledCredentialsStopTheTransfer)
