@@ -219,7 +219,7 @@ void CDownloadEngine::OnPause(CDownloadEntry& entry)
 void CDownloadEngine::OnClear(CDownloadEntry& entry)
 {
     ::KillTimer(m_window, reinterpret_cast<UINT_PTR>(&entry));
-    DeleteResumeRecord(entry.Record());
+    DeleteResumeRecord(entry.Record(), entry.PartialPath());
     RemoveEntry(entry);
     RefreshCaption();
     SaveList();

@@ -313,6 +313,13 @@ void CDownloadEntry::RestoreFlags(const CFlags& flags)
 
 void CDownloadEntry::RestoreStatusText(const std::wstring& text) { SetStatusString(text); }
 
+void CDownloadEntry::NumberFileNames(int number)
+{
+    m_baseName = NameEntry(m_record).baseName + L"_" + std::to_wstring(number);
+    m_finalPath = m_downloadFolder + m_baseName + m_extension;
+    m_partialPath = m_downloadFolder + m_baseName + L".partial";
+}
+
 void CDownloadEntry::RestoreFinalPath(const std::wstring& finalPath)
 {
     m_finalPath = finalPath;

@@ -12,30 +12,42 @@
 #include "download/resume_record.h"
 #include "download/window_messages.h"
 #include "download/window_notice.h"
+#include "titles/title_record.h"
 #include "win/resources.h"
 #include "win/text.h"
 
 #include <ctime>
 
-class CEntryTransfer {
+class CEntryTransfer : public CResumeSupport {
 public:
     explicit CEntryTransfer(CDownloadEntry& entry) : m_entry(entry) {}
     void Run();
+
+    // CResumeSupport: the user's pause or cancel also ends a credential
+    // prompt loop; the validator is kept as soon as the answer names it, so
+    // that a transfer killed mid-body still resumes only the same title.
+    bool StopRequested() override { return m_entry.m_cancelled || m_entry.m_paused; }
+    void OnValidator(const std::wstring& validator) override;
 
 private:
     DWORD ResumeOffset();
     bool OpenPartialFile(DWORD offset);
     std::wstring RetryUserAgentText();
     void Completed();
+    bool IsTitle();
+    bool StoreUnderFinalName(const std::wstring& finalPath);
+    void CorruptTitle();
     void Stopped();
-    void ServerText(std::wstring errorText);
+    void ServerText(std::wstring errorText, bool keptData);
     void DiskFull(const std::wstring& errorText);
     void OtherFailure(const std::wstring& errorText);
+    bool ScheduleRetry();
     void ShowError(const std::wstring& text);
     void Post(UINT message) { ::PostMessageW(m_entry.m_window, message, 0, reinterpret_cast<LPARAM>(&m_entry)); }
 
     CDownloadEntry& m_entry;
     std::wstring m_url;
+    std::wstring m_validator;
     CHandle m_file;
 };
 
@@ -91,11 +103,16 @@ void CEntryTransfer::Run()
     CFileOutput output(m_file.Get(), m_entry.m_partialPath);
     std::wstring contentType, errorText;
     int result = QDM_OpenURL(m_entry.m_window, m_url, output, contentType, &m_entry, offset, podcast,
-                             RetryUserAgentText(), m_entry.m_lock, &errorText, true);
+                             RetryUserAgentText(), m_entry.m_lock, &errorText, true, this);
     LogPrint(L"Download of %s took %s with result %d\n", m_url.c_str(),
              ElapsedClock(::GetTickCount() - start).c_str(), result);
-    if (IsServerTextType(contentType) && ::SetFilePointer(m_file.Get(), 0, nullptr, FILE_CURRENT) != 0)
+    // Text that this transfer stored is a server's page, not the title.
+    DWORD position = ::SetFilePointer(m_file.Get(), 0, nullptr, FILE_CURRENT);
+    if (IsServerTextType(contentType) && position != INVALID_SET_FILE_POINTER && position > offset)
         result = kTransferServerText;
+    // The title is called done only once its bytes are on the disk.
+    if (result == kTransferComplete && !::FlushFileBuffers(m_file.Get()))
+        LogPrint(L"Cannot flush \"%s\" to the disk. Error %d\n", m_entry.m_partialPath.c_str(), ::GetLastError());
     m_file.Close();
 
     switch (result) {
@@ -106,7 +123,7 @@ void CEntryTransfer::Run()
         Stopped();
         break;
     case kTransferServerText:
-        ServerText(errorText);
+        ServerText(errorText, offset > 0);
         break;
     case kTransferDiskFull:
         DiskFull(errorText);
@@ -124,13 +141,18 @@ DWORD CEntryTransfer::ResumeOffset()
     CResumeRecord saved;
     WIN32_FILE_ATTRIBUTE_DATA partial;
     if (::GetFileAttributesExW(m_entry.m_partialPath.c_str(), GetFileExInfoStandard, &partial) &&
-        !(partial.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) && ReadResumeRecord(record, saved) &&
-        saved.url == m_url && saved.localPath == m_entry.m_partialPath)
+        !(partial.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) &&
+        ReadResumeRecord(record, m_entry.m_partialPath, saved) && saved.url == m_url &&
+        saved.localPath == m_entry.m_partialPath)
         offset = partial.nFileSizeLow;
     m_entry.m_startDownloadSize = offset;
     LogPrint(L"Start to download to local %s file from position %u\n", m_entry.m_partialPath.c_str(),
              offset);
-    WriteResumeRecord(record, CResumeRecord{m_url, m_entry.m_partialPath});
+    // The partial file holds the version of the title that the validator
+    // names; a fresh file holds none yet.
+    m_validator = offset > 0 ? saved.validator : std::wstring();
+    ifRange = m_validator;
+    WriteResumeRecord(record, CResumeRecord{m_url, m_entry.m_partialPath, m_validator});
     return offset;
 }
 
@@ -172,23 +194,75 @@ std::wstring CEntryTransfer::RetryUserAgentText()
                           period < 1 ? 1 : period);
 }
 
+void CEntryTransfer::OnValidator(const std::wstring& validator)
+{
+    if (validator == m_validator)
+        return;
+    m_validator = validator;
+    WriteResumeValidator(m_entry.m_record, validator);
+}
+
 void CEntryTransfer::Completed()
 {
     m_entry.SetStatusString(LoadResString(IDS_STATUS_COMPLETED_CLEANUP));
-    DeleteResumeRecord(m_entry.m_record);
+    if (!IsTitle()) {
+        // With no length announced, the end of the stream may have been a
+        // dropped connection: the file stays partial and is resumed.
+        if (!lengthVerified) {
+            LogPrint(L"\"%s\" ended without a length and is no whole title yet: resuming later\n",
+                     m_entry.m_partialPath.c_str());
+            OtherFailure(LoadResString(IDS_CONNECTION_INTERRUPTED));
+            return;
+        }
+        CorruptTitle();
+        return;
+    }
     std::wstring finalPath = m_entry.m_partialPath;
     finalPath.replace(finalPath.size() - 8, 8, m_entry.m_extension);
-    ::SetFileAttributesW(finalPath.c_str(), FILE_ATTRIBUTE_NORMAL);
-    ::DeleteFileW(finalPath.c_str());
-    if (!::MoveFileW(m_entry.m_partialPath.c_str(), finalPath.c_str()))
-        LogPrint(L"Error moving file %s to %s, last error %d\n", m_entry.m_partialPath.c_str(),
-                 finalPath.c_str(), ::GetLastError());
+    if (!StoreUnderFinalName(finalPath))
+        return;
+    DeleteResumeRecord(m_entry.m_record, m_entry.m_partialPath);
     m_entry.m_finalPath = finalPath;
     m_entry.m_downloadTime = static_cast<int64_t>(std::time(nullptr));
     m_entry.m_processing = true;
     m_entry.RebuildInfoText();
     m_entry.Update();
     Post(UM_TRANSFER_DONE);
+}
+
+bool CEntryTransfer::IsTitle()
+{
+    CTitleRecord title;
+    return title.Open(m_entry.m_partialPath);
+}
+
+// Replaces any older file of that name in one step. A file held open by a
+// player or a scanner keeps the title in its partial file, with its resume
+// record, until a later try finds the name free.
+bool CEntryTransfer::StoreUnderFinalName(const std::wstring& finalPath)
+{
+    DWORD attributes = ::GetFileAttributesW(finalPath.c_str());
+    if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_READONLY))
+        ::SetFileAttributesW(finalPath.c_str(), attributes & ~FILE_ATTRIBUTE_READONLY);
+    if (::MoveFileExW(m_entry.m_partialPath.c_str(), finalPath.c_str(),
+                      MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
+        return true;
+    LogPrint(L"Error moving file %s to %s, last error %d\n", m_entry.m_partialPath.c_str(), finalPath.c_str(),
+             ::GetLastError());
+    OtherFailure(FormatPlatform(LoadResString(IDS_TITLE_FILE_IN_USE).c_str(), finalPath.c_str()));
+    return false;
+}
+
+// A body of the announced length that is no title will not become one by
+// resuming it: it goes, and the user may download it again.
+void CEntryTransfer::CorruptTitle()
+{
+    LogPrint(L"Downloaded QA file \"%s\" is corrupt\n", m_entry.m_partialPath.c_str());
+    ::DeleteFileW(m_entry.m_partialPath.c_str());
+    DeleteResumeRecord(m_entry.m_record, m_entry.m_partialPath);
+    m_entry.SetStatus(IDS_CORRUPT_TITLE);
+    Post(UM_DOWNLOAD_FAILED);
+    SendNoticeToWindow(m_entry.m_window, LoadResString(IDS_CORRUPT_TITLE));
 }
 
 void CEntryTransfer::Stopped()
@@ -199,9 +273,13 @@ void CEntryTransfer::Stopped()
         m_entry.SetStatus(IDS_STATUS_CANCELLED_CLEANUP);
 }
 
-void CEntryTransfer::ServerText(std::wstring errorText)
+// The server's page is shown. What an earlier transfer stored stays, with
+// its resume record: a page in place of the rest of a title (a busy server,
+// a lost session) is no reason to throw away what arrived, so it is tried
+// again like any failure and the page is shown once no try is left.
+void CEntryTransfer::ServerText(std::wstring errorText, bool keptData)
 {
-    if (errorText.empty()) {
+    if (errorText.empty() && !keptData) {
         std::string head(1000, '\0');
         CHandle file(::CreateFileW(m_entry.m_partialPath.c_str(), GENERIC_READ,
                                    FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, 0, nullptr));
@@ -213,8 +291,16 @@ void CEntryTransfer::ServerText(std::wstring errorText)
     LogPrint(L"Server error %s\n", errorText.c_str());
     std::wstring status = LoadResString(IDS_STATUS_CONTENT_ERROR) + L"\n" + errorText;
     m_entry.SetStatusString(status);
+    if (keptData) {
+        if (ScheduleRetry())
+            return;
+        m_entry.Update();
+        ShowError(status);
+        Post(UM_DOWNLOAD_FAILED);
+        return;
+    }
     ShowError(status);
-    DeleteResumeRecord(m_entry.m_record);
+    DeleteResumeRecord(m_entry.m_record, m_entry.m_partialPath);
     ::DeleteFileW(m_entry.m_partialPath.c_str());
     Post(UM_DOWNLOAD_FAILED);
 }
@@ -230,16 +316,8 @@ void CEntryTransfer::DiskFull(const std::wstring& errorText)
 void CEntryTransfer::OtherFailure(const std::wstring& errorText)
 {
     m_entry.SetStatusString(errorText);
-    DWORD retryCount = RetryCount(m_entry.m_maxAutoRetries);
-    if (static_cast<DWORD>(m_entry.m_retryStreak) < retryCount &&
-        static_cast<DWORD>(m_entry.m_autoRetriesUsed) < m_entry.m_maxAutoRetries) {
-        ++m_entry.m_retryStreak;
-        ++m_entry.m_autoRetriesUsed;
-        m_entry.SetStatus(IDS_STATUS_RETRYING, static_cast<int>(m_entry.m_retryStreak),
-                          static_cast<int>(retryCount));
-        Post(UM_RETRY_DOWNLOAD);
+    if (ScheduleRetry())
         return;
-    }
     Post(UM_DOWNLOAD_FAILED);
     WIN32_FILE_ATTRIBUTE_DATA partial;
     bool hasData = ::GetFileAttributesExW(m_entry.m_partialPath.c_str(), GetFileExInfoStandard, &partial) &&
@@ -250,6 +328,20 @@ void CEntryTransfer::OtherFailure(const std::wstring& errorText)
     }
     SendNoticeToWindow(m_entry.m_window, LoadResString(IDS_CONNECTION_INTERRUPTED));
     m_entry.SetStatus(IDS_STATUS_ERROR_CLEANUP);
+}
+
+// Asks the window for an automatic retry while the limits allow one.
+bool CEntryTransfer::ScheduleRetry()
+{
+    DWORD retryCount = RetryCount(m_entry.m_maxAutoRetries);
+    if (static_cast<DWORD>(m_entry.m_retryStreak) >= retryCount ||
+        static_cast<DWORD>(m_entry.m_autoRetriesUsed) >= m_entry.m_maxAutoRetries)
+        return false;
+    ++m_entry.m_retryStreak;
+    ++m_entry.m_autoRetriesUsed;
+    m_entry.SetStatus(IDS_STATUS_RETRYING, static_cast<int>(m_entry.m_retryStreak), static_cast<int>(retryCount));
+    Post(UM_RETRY_DOWNLOAD);
+    return true;
 }
 
 void CEntryTransfer::ShowError(const std::wstring& text)

@@ -148,7 +148,7 @@ TEST_F(EngineTest, PauseAndResumeContinueFromThePartialFile)
     ASSERT_EQ(2u, requests.size());
     if (CStoreSimClient::Field(requests[0], "range").empty())
         std::swap(requests[0], requests[1]);
-    EXPECT_EQ("bytes=" + std::to_string(partial), CStoreSimClient::Field(requests[0], "range"));
+    EXPECT_EQ("bytes=" + std::to_string(partial) + "-", CStoreSimClient::Field(requests[0], "range"));
 }
 
 TEST_F(EngineTest, CancelDeletesThePartialFile)
@@ -178,7 +178,7 @@ TEST_F(EngineTest, AServerErrorPageDeletesThePartialFileAndTheResumeRecord)
     EXPECT_TRUE(user.HasControlText(
         L"There was an error downloading your Quorva content. Please try again.\nOrder expired"));
     EXPECT_FALSE(FileExists(Find("E1")->PartialPath()));
-    EXPECT_FALSE(CRegKey::Exists(HKEY_CURRENT_USER, L"Software\\Quorva\\DownloruZezizo\\E1_mp332"));
+    EXPECT_FALSE(CRegKey::Exists(HKEY_CURRENT_USER, L"Software\\Quorva\\DownloruZezizo\\E1_mp332_reader@example.com"));
 }
 
 TEST_F(EngineTest, APartialFileOfAnotherUrlIsNotResumedAndAFolderInItsPlaceGoes)
@@ -247,7 +247,7 @@ TEST_F(EngineTest, ARetryTimerThatFiresWhileBothSlotsAreBusyQueuesTheEntry)
 TEST_F(EngineTest, ACopyDataPathIsBoundedByItsSize)
 {
     OpenWindow();
-    std::wstring path = Descriptor(L"H1", 2000);
+    std::wstring path = Descriptor(L"H1", 6000);
     std::wstring padded = path + L"GARBAGE-WITHOUT-TERMINATOR";
     COPYDATASTRUCT data = {9, static_cast<DWORD>(path.size() * sizeof(wchar_t)), &padded[0]};
     EXPECT_EQ(TRUE, ::SendMessageW(window->Handle(), WM_COPYDATA, 0, reinterpret_cast<LPARAM>(&data)));

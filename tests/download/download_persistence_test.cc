@@ -97,7 +97,7 @@ TEST_F(EngineTest, ARunningEntryComesBackPausedAndResumesFromItsPartialFile)
     EXPECT_TRUE(FileBytes(entry->FinalPath()) == store.Body(L"M1", L"mp332"));
     bool resumed = false;
     for (const std::string& request : Requests("M1"))
-        resumed = resumed || CStoreSimClient::Field(request, "range") == "bytes=" + std::to_string(kept);
+        resumed = resumed || CStoreSimClient::Field(request, "range") == "bytes=" + std::to_string(kept) + "-";
     EXPECT_TRUE(resumed) << "not resumed from byte " << kept;
 }
 
@@ -105,8 +105,8 @@ TEST_F(EngineTest, ARunningEntryComesBackPausedAndResumesFromItsPartialFile)
 // every title of it comes back after a restart.
 TEST_F(EngineTest, EveryTitleOfASeveralTitleDescriptorComesBack)
 {
-    store.AddProduct(L"T1", L"mp332", 3000, 1);
-    store.AddProduct(L"T2", L"mp332", 3000, 2);
+    store.AddProduct(L"T1", L"mp332", 6000, 1);
+    store.AddProduct(L"T2", L"mp332", 6000, 2);
     std::string text = "user_id=reader&codec=mp332&assemble_url=" + WideToUtf8(store.BaseUrl()) +
                        "/cgi-bin/qw_assemble_title.pl&title=One&product_id=T1&title1=Two&product_id1=T2";
     std::wstring path = descriptors / L"two titles.qdh";
@@ -130,7 +130,7 @@ TEST_F(EngineTest, EveryTitleOfASeveralTitleDescriptorComesBack)
 TEST_F(EngineTest, TheListIsSavedWhenItChanges)
 {
     OpenWindow();
-    Engine().QueueDescriptor(Descriptor(L"V1", 2000), true);
+    Engine().QueueDescriptor(Descriptor(L"V1", 6000), true);
     ASSERT_TRUE(PumpUntil([&] { return Find("V1") && Find("V1")->Flags().downloaded; }));
     PumpUntil([] { return false; }, 300);
     CRegKey key;

@@ -36,7 +36,7 @@ def test_a_killed_transfer_comes_back_paused_and_resumes_to_an_identical_file(pr
     assert wait_for(final.exists, timeout=60)
     assert store.file_matches("K1", "mp332", final)
     ranges = [line["range"] for line in title_requests(store, "K1")]
-    assert ranges == [None, f"bytes={kept}"]
+    assert ranges == [None, f"bytes={kept}-"]
     close_program(prefix, program)
 
 
