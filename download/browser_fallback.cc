@@ -4,8 +4,9 @@
 #include "app/resource_ids.h"
 #include "app/settings_values.h"
 #include "app/web_address.h"
+#include "download/descriptor_values.h"
 #include "win/resources.h"
-
+#include "win/text.h"
 
 #include <atomic>
 
@@ -27,6 +28,13 @@ CBrowserFallbackPrompt* CBrowserFallbackPrompt::Install(CBrowserFallbackPrompt* 
 
 void OfferBrowserDownload(HWND window, const std::wstring& url)
 {
+    // The address goes to whatever the system opens it with: anything but
+    // a web address (a file, a script, another program's scheme) is not
+    // offered, and the user is not asked about it.
+    if (!IsWebAddress(WideToUtf8(url))) {
+        LogPrint(L"The download address %s is not a web address: it is not opened in the browser\n", url.c_str());
+        return;
+    }
     CBrowserFallbackPrompt* prompt = CBrowserFallbackPrompt::Current();
     if (prompt == nullptr) {
         LogPrint(L"The download of %s could not begin\n", url.c_str());

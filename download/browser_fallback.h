@@ -18,4 +18,6 @@ public:
     static CBrowserFallbackPrompt* Install(CBrowserFallbackPrompt* prompt);
 };
 
+// Offers url when it is an http or https address; any other is logged and
+// neither offered nor opened.
 void OfferBrowserDownload(HWND window, const std::wstring& url);

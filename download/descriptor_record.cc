@@ -38,9 +38,21 @@ bool EqualsIgnoringAsciiCase(std::string_view a, std::string_view b)
 
 void RemoveTrailingLineFeeds(DescriptorRecord& record)
 {
-    RemoveTrailingLineFeed(record.productId);
-    RemoveTrailingLineFeed(record.codec);
+    RemoveTrailingLineFeed(record.assembleUrl);
+    RemoveTrailingLineFeed(record.cleanupUrl);
     RemoveTrailingLineFeed(record.userId);
+    RemoveTrailingLineFeed(record.orderNumber);
+    RemoveTrailingLineFeed(record.productId);
+    RemoveTrailingLineFeed(record.qwtype);
+    RemoveTrailingLineFeed(record.aggId);
+    RemoveTrailingLineFeed(record.domain);
+    RemoveTrailingLineFeed(record.title);
+    RemoveTrailingLineFeed(record.codec);
+    RemoveTrailingLineFeed(record.downloadType);
+    RemoveTrailingLineFeed(record.transferPlayer);
+    RemoveTrailingLineFeed(record.browserType);
+    RemoveTrailingLineFeed(record.custId);
+    RemoveTrailingLineFeed(record.asin);
 }
 
 bool IsEnhancedFormat(const DescriptorRecord& record)

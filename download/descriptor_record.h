@@ -50,7 +50,7 @@ std::string_view FieldText(const char (&field)[Width])
 }
 
 // The store ends its descriptor with a line feed, which then sits on the last
-// value: one is taken off the fields that name files, keys and the URL.
+// value, whichever key that is: one is taken off every text field.
 void RemoveTrailingLineFeeds(DescriptorRecord& record);
 
 // "qax" or "m4b" in any case: the enhanced file format.

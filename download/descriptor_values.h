@@ -7,10 +7,20 @@
 
 #include <string_view>
 
-// False for a value holding "\", "/", "..", ":", or any control byte
-// (below 0x20, CR and LF included, or 0x7F).
+// False for a value holding a control byte (below 0x20, CR and LF
+// included, or 0x7F): it would break a request line or a header.
+bool IsPrintableDescriptorValue(std::string_view value);
+
+// False for a value holding "\", "/", "..", ":", or any control byte.
 bool IsSafeDescriptorValue(std::string_view value);
 
-// The key of the first unsafe naming field of the record (product id, codec,
-// user id), or null when all three are safe.
+// An address with the scheme "http://" or "https://" (in any case) and no
+// control byte: the only kind the program requests or hands to a browser.
+bool IsWebAddress(std::string_view address);
+
+// The key of the first unsafe field of the record, or null when all are
+// safe: the naming fields (product id, codec, user id) must be safe; the
+// title type, customer id and catalogue number, which go into the URL,
+// printable; the assemble URL a web address (or empty, when the assembly
+// settings give the whole address).
 const char* DescribeUnsafeRecord(const DescriptorRecord& record);

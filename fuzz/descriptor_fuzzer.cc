@@ -1,5 +1,5 @@
 // Feeds arbitrary bytes to the descriptor parser, the target lookups, the
-// URL builder, the value check and the writer's text, as a hostile web page
+// URL builder, the value checks and the writer's text, as a hostile web page
 // or a damaged file could. The first byte chooses the record capacity (the
 // seeds begin with "@": 64 records, as the import parses) and "\x01" splits off
 // the assembly settings, so that every path gets exercised.
@@ -49,6 +49,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             __builtin_trap();
         DescribeUnsafeRecord(record);
         IsSafeDescriptorValue(url);
+        IsWebAddress(url);
         FormatDescriptorText(record);
         DescriptorFileName(record);
     }

@@ -143,25 +143,41 @@ TEST(DescriptorParserTest, TheFirstEqualsSignSplitsAndEmptyValuesStayEmpty)
     EXPECT_EQ("=x", FieldText(records[0].codec));
 }
 
-TEST(DescriptorParserTest, ATrailingLineFeedIsTakenOffTheNamingFieldsOnly)
+TEST(DescriptorParserTest, ATrailingLineFeedIsTakenOffWhicheverValueIsLast)
 {
-    // The parse keeps the bytes; the naming fields then lose one line feed.
-    const std::pair<const char*, const char*> cases[] = {
-        {"codec=mp332&user_id=u&product_id=BK_1\n", "BK_1|mp332|u|"},
-        {"product_id=BK_1&user_id=u&codec=mp332\n", "BK_1|mp332|u|"},
-        {"product_id=BK_1&codec=mp332&user_id=u\n\n", "BK_1|mp332|u\n|"},
-        {"product_id=BK_1&codec=mp332&title=T\n", "BK_1|mp332||T\n"},
+    // The store's line feed sits on whichever value comes last; the parse
+    // keeps the bytes, and then one line feed (only one) leaves every field.
+    using Field = std::string_view (*)(const DescriptorRecord&);
+    const std::pair<const char*, Field> fields[] = {
+        {"assemble_url", [](const DescriptorRecord& r) { return FieldText(r.assembleUrl); }},
+        {"cleanup_url", [](const DescriptorRecord& r) { return FieldText(r.cleanupUrl); }},
+        {"user_id", [](const DescriptorRecord& r) { return FieldText(r.userId); }},
+        {"order_number", [](const DescriptorRecord& r) { return FieldText(r.orderNumber); }},
+        {"product_id", [](const DescriptorRecord& r) { return FieldText(r.productId); }},
+        {"qwtype", [](const DescriptorRecord& r) { return FieldText(r.qwtype); }},
+        {"agg_id", [](const DescriptorRecord& r) { return FieldText(r.aggId); }},
+        {"domain", [](const DescriptorRecord& r) { return FieldText(r.domain); }},
+        {"title", [](const DescriptorRecord& r) { return FieldText(r.title); }},
+        {"codec", [](const DescriptorRecord& r) { return FieldText(r.codec); }},
+        {"DownloadType", [](const DescriptorRecord& r) { return FieldText(r.downloadType); }},
+        {"transfer_player", [](const DescriptorRecord& r) { return FieldText(r.transferPlayer); }},
+        {"browser_type", [](const DescriptorRecord& r) { return FieldText(r.browserType); }},
+        {"cust_id", [](const DescriptorRecord& r) { return FieldText(r.custId); }},
+        {"asin", [](const DescriptorRecord& r) { return FieldText(r.asin); }},
     };
-    for (const auto& c : cases) {
-        int count = 0;
-        DescriptorRecord record = Parse(c.first, 1, count)[0];
-        RemoveTrailingLineFeeds(record);
-        std::string fields = std::string(FieldText(record.productId)) + "|" +
-                             std::string(FieldText(record.codec)) + "|" +
-                             std::string(FieldText(record.userId)) + "|" +
-                             std::string(FieldText(record.title));
-        EXPECT_EQ(c.second, fields) << c.first;
+    for (const auto& [key, field] : fields) {
+        for (const auto& [value, kept] : {std::pair<const char*, const char*>{"v\n", "v"}, {"v\n\n", "v\n"},
+                                          {"\n", ""}, {"a\nb", "a\nb"}}) {
+            int count = 0;
+            DescriptorRecord record = Parse(std::string("product_id=P1&") + key + "=" + value, 1, count)[0];
+            EXPECT_EQ(value, field(record)) << key;
+            RemoveTrailingLineFeeds(record);
+            EXPECT_EQ(kept, field(record)) << key << " " << value;
+        }
     }
+    // The size is a number: its line feed ends the digits.
+    int count = 0;
+    EXPECT_EQ(4200, Parse("size=4200\n", 1, count)[0].size);
 }
 
 TEST(DescriptorParserTest, TheTextEndsAtItsFirstZeroByte)

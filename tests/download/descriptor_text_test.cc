@@ -41,6 +41,44 @@ TEST(DescriptorValuesTest, NamesTheFirstUnsafeNamingField)
     EXPECT_STREQ("user_id", DescribeUnsafeRecord(RecordOf("product_id=P&user_id=u\r\nX-Evil: 1")));
 }
 
+// The title type, customer id and catalogue number go into the request
+// line as they stand, and the assemble URL is what the program fetches and
+// may hand to a browser.
+TEST(DescriptorValuesTest, RefusesControlBytesInTheUrlFieldsAndAnyAddressButHttp)
+{
+    const std::pair<std::string, const char*> cases[] = {
+        {"qwtype=qax\r", "qwtype"},
+        {"qwtype=m4b\x7F", "qwtype"},
+        {"qwtype=q\nax", "qwtype"},
+        {"cust_id=K\r\nX-Evil: 1", "cust_id"},
+        {"cust_id=K\x01", "cust_id"},
+        {"asin=A\tB", "asin"},
+        {"asin=A\x7F", "asin"},
+        {"assemble_url=ftp://h/qw_assemble_title.pl", "assemble_url"},
+        {"assemble_url=file:///C:/Windows/x.pl", "assemble_url"},
+        {"assemble_url=javascript:alert(1)", "assemble_url"},
+        {"assemble_url=h/qw_assemble_title.pl", "assemble_url"},
+        {"assemble_url=http://h/a.pl\r\nHost: evil", "assemble_url"},
+        {"assemble_url=http://h/a\x7F.pl", "assemble_url"},
+    };
+    for (const auto& [piece, key] : cases)
+        EXPECT_STREQ(key, DescribeUnsafeRecord(RecordOf("product_id=P&codec=mp332&user_id=u&" + piece))) << piece;
+
+    // Values the store sends: slashes, colons and any case of the scheme are
+    // fine where they are no file name; an empty address leaves the whole
+    // address to the assembly settings.
+    for (const char* piece :
+         {"qwtype=QAX", "cust_id=a/b:c?d", "asin=B00-X_1", "assemble_url=http://h/cgi-bin/qw_assemble_title.pl",
+          "assemble_url=HTTPS://h:8443/a.pl?x=1", "assemble_url=", "cust_id=\xC3\xA4"})
+        EXPECT_EQ(nullptr, DescribeUnsafeRecord(RecordOf(std::string("product_id=P&") + piece))) << piece;
+
+    EXPECT_TRUE(IsWebAddress("http://h/x"));
+    EXPECT_TRUE(IsWebAddress("Https://h/x"));
+    for (const char* address : {"", "http:/h", "httpx://h", "mailto:a@b", "\\\\srv\\share", "C:\\x.exe",
+                                "http://h/\n", " http://h/"})
+        EXPECT_FALSE(IsWebAddress(address)) << address;
+}
+
 TEST(DescriptorTextTest, WritesTheTenFieldsInOrderAsRawBytes)
 {
     DescriptorRecord record = RecordOf(

@@ -1,8 +1,11 @@
+#include "app/log.h"
 #include "app/resource_ids.h"
 #include "app/settings.h"
 #include "tests/support/dialog_answerer.h"
 #include "tests/support/registry_sandbox.h"
+#include "tests/support/scratch_folder.h"
 #include "ui/browser_prompt.h"
+#include "win/text.h"
 
 #include <gtest/gtest.h>
 #include <vector>
@@ -62,6 +65,51 @@ TEST(BrowserPromptTest, HelpOpensTheFirewallHelpAndCancelNothing)
     EXPECT_TRUE(prompt.opened.empty());
     // The box counts only with OK.
     EXPECT_EQ(1u, GetSettingDword(L"", L"Prompt Use Web browser for Downloads", 1));
+}
+
+// Stands in for the user: counts the questions instead of showing them.
+class CCountingPrompt : public CBrowserFallbackPrompt {
+public:
+    CCountingPrompt() { m_previous = Install(this); }
+    ~CCountingPrompt() override { Install(m_previous); }
+    INT_PTR Ask(HWND, bool&) override
+    {
+        ++asked;
+        return IDOK;
+    }
+    void OpenAddress(const std::wstring& address) override { opened.push_back(address); }
+    int asked = 0;
+    std::vector<std::wstring> opened;
+
+private:
+    CBrowserFallbackPrompt* m_previous;
+};
+
+// The address goes to whatever the system opens it with: only a web address
+// may, and the user is not asked about any other.
+TEST(BrowserPromptTest, AnAddressThatIsNotHttpIsLoggedAndNeitherOfferedNorOpened)
+{
+    CRegistrySandbox sandbox;
+    CScratchFolder folder;
+    std::wstring logText;
+    {
+        CLogDump log(folder / L"QDMDebug.log");
+        CCountingPrompt prompt;
+        for (const wchar_t* address : {L"file:///C:/Windows/System32/calc.exe", L"javascript:alert(1)",
+                                       L"ftp://h/qw_assemble_title_dynamic.qa?user_id=u", L"C:\\x.exe",
+                                       L"?user_id=u&product_id=P"}) {
+            OfferBrowserDownload(nullptr, address);
+            EXPECT_EQ(0, prompt.asked) << WideToUtf8(address);
+            EXPECT_TRUE(prompt.opened.empty()) << WideToUtf8(address);
+        }
+        OfferBrowserDownload(nullptr, L"HTTPS://h/a.qa?user_id=u");
+        EXPECT_EQ(1, prompt.asked);
+        EXPECT_EQ(2u, prompt.opened.size());
+    }
+    const std::string bytes = ReadFileBytes(folder / L"QDMDebug.log");
+    logText.assign(reinterpret_cast<const wchar_t*>(bytes.data()), bytes.size() / 2);
+    EXPECT_NE(std::wstring::npos, logText.find(L"The download address javascript:alert(1) is not a web address: "
+                                               L"it is not opened in the browser\n"));
 }
 
 } // namespace
