@@ -3,7 +3,7 @@
 #include "app/endpoints.h"
 #include "app/log.h"
 #include "download/cover_image_key.h"
-#include "download/download_entry.h"
+#include "download/cover_image_size.h"
 #include "titles/title_record.h"
 #include "win/com.h"
 #include "win/internet_handle.h"
@@ -45,13 +45,25 @@ bool ReadWholeFile(const std::wstring& path, std::vector<char>& bytes)
            read == bytes.size();
 }
 
-bool WriteWholeFile(const std::wstring& path, const std::vector<char>& bytes)
+// Writes the bytes beside path and then moves them into place: path holds
+// either what it held before or all of the new bytes, never a part of them.
+bool ReplaceFileWith(const std::wstring& path, const std::vector<char>& bytes)
 {
-    CHandle file(::CreateFileW(path.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
-                               FILE_ATTRIBUTE_NORMAL, nullptr));
-    DWORD written = 0;
-    return file && ::WriteFile(file.Get(), bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr) &&
-           written == bytes.size();
+    const std::wstring temporary = path + L".partial";
+    bool written = false;
+    {
+        CHandle file(::CreateFileW(temporary.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+                                   FILE_ATTRIBUTE_NORMAL, nullptr));
+        DWORD count = 0;
+        written = file &&
+                  ::WriteFile(file.Get(), bytes.data(), static_cast<DWORD>(bytes.size()), &count, nullptr) &&
+                  count == bytes.size();
+    }
+    if (written && ::MoveFileExW(temporary.c_str(), path.c_str(), MOVEFILE_REPLACE_EXISTING))
+        return true;
+    LogPrint(L"Failed to write the image file \"%s\". Error %d.\n", path.c_str(), ::GetLastError());
+    ::DeleteFileW(temporary.c_str());
+    return false;
 }
 
 std::wstring ContentTypeOf(HINTERNET request)
@@ -100,6 +112,14 @@ bool DownloadFile(const std::wstring& url, std::vector<char>& bytes)
                  ::GetLastError());
         return false;
     }
+    // An error page is no picture, whatever type it claims.
+    DWORD status = 0, statusSize = sizeof(status);
+    if (!::HttpQueryInfoW(request.Get(), HTTP_QUERY_STATUS_CODE | HTTP_QUERY_FLAG_NUMBER, &status, &statusSize,
+                          nullptr) ||
+        status != HTTP_STATUS_OK) {
+        LogPrint(L"CDownloadEntry::DownloadFile: Status %u for URL - \"%s\".\n", status, url.c_str());
+        return false;
+    }
     DWORD length = 0, size = sizeof(length);
     if (!::HttpQueryInfoW(request.Get(), HTTP_QUERY_CONTENT_LENGTH | HTTP_QUERY_FLAG_NUMBER, &length, &size,
                           nullptr)) {
@@ -132,19 +152,36 @@ bool DownloadFile(const std::wstring& url, std::vector<char>& bytes)
         LogPrint(L"CDownloadEntry::DownloadFile: 0 bytes read from URL - \"%s\".\n", url.c_str());
         return false;
     }
+    // A connection that broke off leaves a picture cut short.
+    if (total != length) {
+        LogPrint(L"CDownloadEntry::DownloadFile: %u of %u bytes read from URL - \"%s\".\n", total, length,
+                 url.c_str());
+        bytes.clear();
+        return false;
+    }
     return true;
 }
 
 bool DownloadFile(const std::wstring& url, const std::wstring& path)
 {
     std::vector<char> bytes;
-    return DownloadFile(url, bytes) && WriteWholeFile(path, bytes);
+    return DownloadFile(url, bytes) && ReplaceFileWith(path, bytes);
 }
 
 HBITMAP DecodeCoverImage(const std::vector<char>& bytes, int side)
 {
     if (bytes.empty() || side <= 0)
         return nullptr;
+    CImageSize size;
+    if (!ReadImageSize(bytes.data(), bytes.size(), size)) {
+        LogPrint(L"Cover picture refused: its size cannot be read\n");
+        return nullptr;
+    }
+    if (static_cast<uint64_t>(size.width) * size.height > kMaxCoverPixels) {
+        LogPrint(L"Cover picture refused: %u x %u pixels is more than %u\n", size.width, size.height,
+                 static_cast<unsigned>(kMaxCoverPixels));
+        return nullptr;
+    }
     HGLOBAL memory = ::GlobalAlloc(GMEM_MOVEABLE, bytes.size());
     if (!memory)
         return nullptr;
@@ -225,18 +262,17 @@ void FetchCoverImages(const std::string& productId, const std::string& titleType
         }
     }
     if (!path.empty())
-        WriteWholeFile(path, bytes);
+        ReplaceFileWith(path, bytes);
 }
 
-HBITMAP GetCoverBitmap(const CDownloadEntry& entry, int size)
+HBITMAP GetCoverBitmap(const std::string& productId, const std::wstring& finalPath, int size)
 {
-    const std::string productId = entry.ProductId();
     std::wstring local = CoverImagePath(productId, L"med_image.jpg");
     if (local.empty() || !FileExists(local))
         local = CoverImagePath(productId, L"full_image.jpg");
     if (local.empty() || !FileExists(local)) {
         CTitleRecord title;
-        if (!FileExists(entry.FinalPath()) || !title.Open(entry.FinalPath()) || title.coverArt.empty())
+        if (finalPath.empty() || !FileExists(finalPath) || !title.Open(finalPath) || title.coverArt.empty())
             return nullptr;
         return DecodeCoverImage(std::vector<char>(title.coverArt.begin(), title.coverArt.end()), size);
     }

@@ -9,6 +9,7 @@
 #include "download/descriptor_parser.h"
 #include "download/download_entry.h"
 #include "download/download_persistence.h"
+#include "download/post_download.h"
 #include "download/window_messages.h"
 #include "win/registry.h"
 #include "win/text.h"
@@ -44,6 +45,24 @@ std::wstring NameDescriptorAfterTitle(const std::wstring& path, const Descriptor
     if (!done)
         done = ::CopyFileW(path.c_str(), named.c_str(), FALSE) != FALSE;
     return done ? named : path;
+}
+
+bool SamePath(const std::wstring& a, const std::wstring& b) { return ::lstrcmpiW(a.c_str(), b.c_str()) == 0; }
+
+// Two titles whose names clean up alike (another product, another account)
+// must never share a partial or final file: the newer one takes the first
+// free number. The saved list keeps the name, so it stays across restarts.
+void GiveOwnFileNames(CDownloadEntry& entry, const std::vector<CDownloadEntry*>& others)
+{
+    auto taken = [&]() {
+        for (const CDownloadEntry* other : others) {
+            if (SamePath(other->FinalPath(), entry.FinalPath()) || SamePath(other->PartialPath(), entry.PartialPath()))
+                return true;
+        }
+        return false;
+    };
+    for (int number = 2; taken(); ++number)
+        entry.NumberFileNames(number);
 }
 
 } // namespace
@@ -113,11 +132,16 @@ bool CDownloadEngine::ImportRecord(std::wstring& descriptorPath, const Descripto
     auto entry = std::make_unique<CDownloadEntry>(m_window, m_maxAutoRetries, ownPath, folder, record);
     if (restoring && !LoadEntry(downloads.Get(), registryIndex, *entry))
         return false;
+    if (!restoring)
+        GiveOwnFileNames(*entry, m_entries);
 
     CDownloadEntry* added = entry.release();
     m_entries.insert(m_entries.begin(), added);
     m_userAlias = Utf8ToWide(added->UserId());
     m_view.InsertRow(0, *added);
+    // The picture is looked for off this thread; until it comes, the row
+    // shows its placeholder.
+    QueueCoverLook(*added, m_postDownload);
     if (showInList)
         m_view.RedrawRow(0, *added);
     if (startNow) {

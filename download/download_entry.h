@@ -3,6 +3,7 @@
 // transfer state and progress, and the worker thread that moves its bytes.
 // The window thread changes its state through the operations below; the
 // worker reports back to the window with messages.
+#include "download/cover_picture.h"
 #include "download/descriptor_record.h"
 #include "download/download_progress.h"
 #include "download/download_status.h"
@@ -10,6 +11,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <memory>
 #include <mutex>
 #include <string>
 
@@ -71,6 +73,9 @@ public:
     void RestoreStatusText(const std::wstring& text);
     void RestoreFinalPath(const std::wstring& finalPath);
     void RestoreDownloadTime(int64_t time) { m_downloadTime = time; }
+    // Sets the number that tells its files from those of another title
+    // whose name cleans up alike ("..._2.qa"); before any transfer.
+    void NumberFileNames(int number);
     void ResetProgress();
     // The row's first text: the finished file's summary, else the title.
     void RebuildInfoText();
@@ -88,6 +93,8 @@ public:
     unsigned ImportTargets() const { return m_record.importTargets; }
     int PlayTarget() const { return m_record.playTarget; }
     HWND Window() const { return m_window; }
+    // The row's picture, shared with the post-download worker that decodes it.
+    const std::shared_ptr<CCoverPicture>& Cover() const { return m_cover; }
 
 private:
     friend class CEntryTransfer;
@@ -110,6 +117,7 @@ private:
     std::wstring m_finalPath;
     std::wstring m_auxiliaryText;
     DescriptorRecord m_record;
+    std::shared_ptr<CCoverPicture> m_cover = std::make_shared<CCoverPicture>();
     CHandle m_thread;
     std::atomic<DWORD> m_totalBytes{0};
     std::atomic<DWORD> m_bytesDownloaded{0};

@@ -3,7 +3,6 @@
 #include "app/duration_text.h"
 #include "app/resource_ids.h"
 #include "app/size_text.h"
-#include "download/cover_images.h"
 #include "download/download_entry.h"
 #include "download/window_messages.h"
 #include "ui/qdm_tooltip.h"
@@ -122,6 +121,8 @@ std::wstring TransferredLineText(uint64_t bytesSoFar, uint64_t totalBytes)
 CDownloadRow::CDownloadRow(CDownloadEntry& entry, const CRowResources& resources, CQDMToolTipCtrl& tips)
     : m_entry(entry), m_resources(resources), m_tips(tips), m_key(g_nextRowKey++)
 {
+    // The worker decodes the picture at the size the row shows it.
+    m_entry.Cover()->SetSide(std::max(80, m_resources.RowHeight() - 10));
 }
 
 CDownloadRow::~CDownloadRow() = default;
@@ -203,7 +204,7 @@ void CDownloadRow::Draw(HDC dc, HWND list, const RECT& item, int rowIndex)
     const RowGeometry g = Geometry(item);
     ::SetBkMode(dc, TRANSPARENT);
     DrawBackground(dc, item, rowIndex);
-    DrawPicture(dc, g, state);
+    DrawPicture(dc, g);
     DrawHeadline(dc, g, state);
     DrawName(dc, list, g, state);
     DrawThirdLine(dc, list, g, state);
@@ -220,14 +221,13 @@ void CDownloadRow::DrawBackground(HDC dc, const RECT& item, int rowIndex) const
     DrawLine(dc, item, item.bottom - 1, kSeparatorLight);
 }
 
-void CDownloadRow::DrawPicture(HDC dc, const RowGeometry& g, const RowState& state)
+void CDownloadRow::DrawPicture(HDC dc, const RowGeometry& g) const
 {
-    if (!m_coverLookedFor || (state.downloaded && !m_coverLookedForComplete && !m_cover)) {
-        m_cover.Reset(GetCoverBitmap(m_entry, std::max(80, m_resources.RowHeight() - 10)));
-        m_coverLookedFor = true;
-        m_coverLookedForComplete = state.downloaded;
-    }
-    HBITMAP picture = m_cover ? static_cast<HBITMAP>(m_cover.Get()) : m_resources.PlaceholderPicture();
+    // Only what the worker has handed over: images are never read or
+    // decoded on this thread.
+    HBITMAP picture = m_entry.Cover()->Bitmap();
+    if (!picture)
+        picture = m_resources.PlaceholderPicture();
     BITMAP info = {};
     if (!picture || !::GetObjectW(picture, sizeof(info), &info) || info.bmWidth <= 0 || info.bmHeight <= 0)
         return;

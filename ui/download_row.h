@@ -43,7 +43,7 @@ private:
     int LinkAt(const RECT& row, POINT point) const;
 
     void DrawBackground(HDC dc, const RECT& item, int rowIndex) const;
-    void DrawPicture(HDC dc, const RowGeometry& g, const RowState& state);
+    void DrawPicture(HDC dc, const RowGeometry& g) const;
     void DrawHeadline(HDC dc, const RowGeometry& g, const RowState& state) const;
     void DrawName(HDC dc, HWND list, const RowGeometry& g, const RowState& state);
     void DrawThirdLine(HDC dc, HWND list, const RowGeometry& g, const RowState& state);
@@ -64,10 +64,6 @@ private:
     std::array<std::wstring, kFirstLinkTool + 3> m_toolTexts;
     RowLinks m_links{};       // as last drawn
     int m_pressedLink = -1;
-    // The title's cover, looked for once at first and once more when the
-    // download is complete (its images have been fetched by then).
-    CGdiObject m_cover;
-    bool m_coverLookedFor = false, m_coverLookedForComplete = false;
 };
 
 // The texts of a row that depend on the user's language. German rows name

@@ -20,6 +20,7 @@ add_dependencies(descriptor_tests descriptor_window_helper)
 # --- HTTP transfer layer ---
 qdm_add_test(transfer_text_tests
   ${CMAKE_CURRENT_LIST_DIR}/transfer_text_test.cc
+  ${CMAKE_CURRENT_LIST_DIR}/http_answer_test.cc
   PROGRAM_RESOURCES TITLE_LIBRARY
   LIBS qdm_download)
 
@@ -50,6 +51,9 @@ qdm_add_test(download_engine_tests
   ${CMAKE_CURRENT_LIST_DIR}/engine_fixture.cc
   ${CMAKE_CURRENT_LIST_DIR}/download_engine_test.cc
   ${CMAKE_CURRENT_LIST_DIR}/download_persistence_test.cc
+  ${CMAKE_CURRENT_LIST_DIR}/transfer_end_test.cc
+  ${CMAKE_CURRENT_LIST_DIR}/descriptor_import_test.cc
+  ${CMAKE_CURRENT_LIST_DIR}/descriptor_test_env.cc
   PROGRAM_RESOURCES TITLE_LIBRARY
   LIBS qdm_ui)
 qdm_use_store_sim(download_engine_tests)

@@ -2,6 +2,7 @@
 // and the links clicked with real mouse messages.
 #include "app/resource_ids.h"
 #include "app/settings.h"
+#include "download/cover_images.h"
 #include "download/window_messages.h"
 #include "tests/download/engine_fixture.h"
 #include "tests/support/screenshot.h"
@@ -330,6 +331,63 @@ TEST_F(DownloadWindowTest, PicturesOfEveryRowState)
         std::wstring path = folder + L"\\download-window-rows-" + std::to_wstring(top + 1) + L".png";
         EXPECT_TRUE(SaveWindowScreenshot(window->Handle(), path)) << WideToUtf8(path);
     }
+}
+
+namespace {
+
+// The colour the list shows at a point of its client area.
+COLORREF PixelAt(HWND list, int x, int y)
+{
+    HDC dc = ::GetDC(list);
+    COLORREF colour = ::GetPixel(dc, x, y);
+    ::ReleaseDC(list, dc);
+    return colour;
+}
+
+// The store's cover is a yellow sun on blue, a third of the way down.
+bool IsSunYellow(COLORREF colour)
+{
+    return GetRValue(colour) > 200 && GetGValue(colour) > 160 && GetBValue(colour) < 140;
+}
+
+} // namespace
+
+TEST_F(DownloadWindowTest, TheRowShowsThePlaceholderUntilTheWorkerHandsOverTheCover)
+{
+    // An image kept from an earlier download of the first title; none for the second.
+    store.AddProduct(L"BK_ROWCOVER", L"mp332", 1000, 1);
+    const std::wstring medium = CoverImagePath("BK_ROWCOVER", L"med_image.jpg");
+    ASSERT_TRUE(DownloadFile(RemoteCoverUrl("BK_ROWCOVER", L"med_image.jpg"), medium));
+    CDownloadEntry* bare = AddTitle(L"BK_ROWBARE", L"Without a cover");
+    CDownloadEntry* covered = AddTitle(L"BK_ROWCOVER", L"With a cover");
+    ASSERT_NE(nullptr, bare);
+    ASSERT_NE(nullptr, covered);
+
+    // This thread neither pumps nor draws while it waits: only the
+    // post-download worker can have decoded the picture.
+    const DWORD start = ::GetTickCount();
+    while (!covered->Cover()->Bitmap() && ::GetTickCount() - start < 10000)
+        ::Sleep(20);
+    ASSERT_NE(nullptr, covered->Cover()->Bitmap());
+    BITMAP info = {};
+    ::GetObjectW(covered->Cover()->Bitmap(), sizeof(info), &info);
+    EXPECT_EQ(std::max(80, static_cast<int>(::SendMessageW(window->List(), LB_GETITEMHEIGHT, 0, 0)) - 10),
+              info.bmWidth);
+
+    // The worker's row update draws it; the other row keeps its placeholder.
+    PumpUntil([] { return false; }, 300);
+    EXPECT_EQ(nullptr, bare->Cover()->Bitmap());
+    RECT rows[2] = {};
+    for (int index = 0; index < 2; ++index)
+        ::SendMessageW(window->List(), LB_GETITEMRECT, index, reinterpret_cast<LPARAM>(&rows[index]));
+    auto sunOf = [](const RECT& row) {
+        const int height = row.bottom - row.top;
+        return POINT{row.left + 40, row.top + 5 + (height - 10 - 80) / 2 + 27};
+    };
+    const POINT sun = sunOf(rows[0]), placeholder = sunOf(rows[1]);
+    EXPECT_TRUE(IsSunYellow(PixelAt(window->List(), sun.x, sun.y))) << std::hex << PixelAt(window->List(), sun.x, sun.y);
+    EXPECT_FALSE(IsSunYellow(PixelAt(window->List(), placeholder.x, placeholder.y)));
+    ::DeleteFileW(medium.c_str());
 }
 
 namespace {
