@@ -15,6 +15,7 @@ packages=(
   cmake ninja-build googletest
   python3 python3-pytest
   clang libclang-rt-14-dev
+  nginx-light
 )
 
 missing=()
