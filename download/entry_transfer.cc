@@ -261,8 +261,10 @@ void CEntryTransfer::CorruptTitle()
     ::DeleteFileW(m_entry.m_partialPath.c_str());
     DeleteResumeRecord(m_entry.m_record, m_entry.m_partialPath);
     m_entry.SetStatus(IDS_CORRUPT_TITLE);
-    Post(UM_DOWNLOAD_FAILED);
+    // Told before the row is marked failed: the window shows the notice
+    // from its own loop, not from inside its wait for this thread.
     SendNoticeToWindow(m_entry.m_window, LoadResString(IDS_CORRUPT_TITLE));
+    Post(UM_DOWNLOAD_FAILED);
 }
 
 void CEntryTransfer::Stopped()
