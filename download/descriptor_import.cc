@@ -12,6 +12,7 @@
 #include "download/post_download.h"
 #include "download/window_messages.h"
 #include "win/registry.h"
+#include "win/shell_folders.h"
 #include "win/text.h"
 
 #include <memory>
@@ -37,7 +38,7 @@ std::wstring NameDescriptorAfterTitle(const std::wstring& path, const Descriptor
     std::wstring named = folder + Utf8ToWide(FieldText(record.productId)) + L"_" +
                          Utf8ToWide(FieldText(record.codec)) + L"_" +
                          Utf8ToWide(FieldText(record.userId)) + L".qdh";
-    if (::lstrcmpiW(named.c_str(), path.c_str()) == 0)
+    if (IsSamePath(named, path))
         return path;
     bool done = false;
     if (lastTitle)
@@ -47,8 +48,6 @@ std::wstring NameDescriptorAfterTitle(const std::wstring& path, const Descriptor
     return done ? named : path;
 }
 
-bool SamePath(const std::wstring& a, const std::wstring& b) { return ::lstrcmpiW(a.c_str(), b.c_str()) == 0; }
-
 // Two titles whose names clean up alike (another product, another account)
 // must never share a partial or final file: the newer one takes the first
 // free number. The saved list keeps the name, so it stays across restarts.
@@ -56,7 +55,8 @@ void GiveOwnFileNames(CDownloadEntry& entry, const std::vector<CDownloadEntry*>&
 {
     auto taken = [&]() {
         for (const CDownloadEntry* other : others) {
-            if (SamePath(other->FinalPath(), entry.FinalPath()) || SamePath(other->PartialPath(), entry.PartialPath()))
+            if (IsSamePath(other->FinalPath(), entry.FinalPath()) ||
+                IsSamePath(other->PartialPath(), entry.PartialPath()))
                 return true;
         }
         return false;

@@ -48,14 +48,25 @@ void CDownloadEntry::RebuildInfoText()
 {
     // A finished title describes itself; until then the row shows the
     // display title of the descriptor.
-    std::wstring text, description;
-    CTitleRecord title;
+    std::wstring text;
     bool finished = m_processing || m_downloaded;
-    if (!finished || !FileExists(m_finalPath) || !MakeTitleSummary(title, m_finalPath, text, description)) {
+    if (!finished || !FileExists(m_finalPath) || !ReadTitleSummary(m_finalPath, text)) {
         text = Utf8ToWide(FieldText(m_record.title));
         if (text.size() > kMaxInfoChars)
             text = text.substr(0, kMaxInfoChars - 3) + L"...";
     }
+    SetInfoText(text);
+}
+
+bool CDownloadEntry::ReadTitleSummary(const std::wstring& path, std::wstring& summary)
+{
+    std::wstring description;
+    CTitleRecord title;
+    return MakeTitleSummary(title, path, summary, description);
+}
+
+void CDownloadEntry::SetInfoText(const std::wstring& text)
+{
     std::lock_guard<std::mutex> guard(m_textLock);
     m_infoText = text;
 }

@@ -103,6 +103,10 @@ private:
     void MarkError(bool final);
     void Update();
     void SetStatusString(const std::wstring& text);
+    // The summary of the title file at path; false when it does not open
+    // as a title.
+    static bool ReadTitleSummary(const std::wstring& path, std::wstring& summary);
+    void SetInfoText(const std::wstring& text);
 
     HWND m_window;
     DWORD m_maxAutoRetries;

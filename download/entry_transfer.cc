@@ -12,7 +12,6 @@
 #include "download/resume_record.h"
 #include "download/window_messages.h"
 #include "download/window_notice.h"
-#include "titles/title_record.h"
 #include "win/resources.h"
 #include "win/text.h"
 
@@ -34,7 +33,6 @@ private:
     bool OpenPartialFile(DWORD offset);
     std::wstring RetryUserAgentText();
     void Completed();
-    bool IsTitle();
     bool StoreUnderFinalName(const std::wstring& finalPath);
     void CorruptTitle();
     void Stopped();
@@ -205,7 +203,9 @@ void CEntryTransfer::OnValidator(const std::wstring& validator)
 void CEntryTransfer::Completed()
 {
     m_entry.SetStatusString(LoadResString(IDS_STATUS_COMPLETED_CLEANUP));
-    if (!IsTitle()) {
+    // Opening the file as a title both checks it and gives the row its text.
+    std::wstring summary;
+    if (!CDownloadEntry::ReadTitleSummary(m_entry.m_partialPath, summary)) {
         // With no length announced, the end of the stream may have been a
         // dropped connection: the file stays partial and is resumed.
         if (!lengthVerified) {
@@ -225,15 +225,9 @@ void CEntryTransfer::Completed()
     m_entry.m_finalPath = finalPath;
     m_entry.m_downloadTime = static_cast<int64_t>(std::time(nullptr));
     m_entry.m_processing = true;
-    m_entry.RebuildInfoText();
+    m_entry.SetInfoText(summary);
     m_entry.Update();
     Post(UM_TRANSFER_DONE);
-}
-
-bool CEntryTransfer::IsTitle()
-{
-    CTitleRecord title;
-    return title.Open(m_entry.m_partialPath);
 }
 
 // Replaces any older file of that name in one step. A file held open by a

@@ -96,7 +96,8 @@ public:
 private:
     int Connect(const std::wstring& userAgent);
     int SendUntilAnswered(const std::wstring& headers);
-    int Authenticate(int& prompts);
+    void ReadAnswerHead(DWORD status);
+    bool CredentialsSupplied(int& prompts);
     int UseAnswer();
     int ReadBody(const CAnswerPlan& plan);
     int AlreadyComplete();
@@ -128,6 +129,7 @@ private:
     CInternetHandle m_connection;
     CInternetHandle m_request;
     CHttpAnswer m_answer;
+    CAnswerPlan m_plan;
 };
 
 int CHttpTransfer::Run(bool podcast, const std::wstring& extraUserAgent)
@@ -213,66 +215,64 @@ int CHttpTransfer::SendUntilAnswered(const std::wstring& headers)
             LogPrint(L"HttpQueryInfo failed, GetLastError equal to %d\n", ::GetLastError());
             return kTransferFailed;
         }
-        m_answer = CHttpAnswer();
-        m_answer.status = status;
-        DWORD length = 0;
-        size = sizeof(length);
-        m_answer.lengthAnnounced = ::HttpQueryInfoW(m_request.Get(),
-                                                    HTTP_QUERY_CONTENT_LENGTH | HTTP_QUERY_FLAG_NUMBER,
-                                                    &length, &size, nullptr) != FALSE;
-        m_answer.contentLength = m_answer.lengthAnnounced ? length : 0;
-        m_answer.contentRange = WideToUtf8(QueryText(HTTP_QUERY_CONTENT_RANGE));
-        m_contentType = QueryText(HTTP_QUERY_CONTENT_TYPE);
-        m_answer.textPage = IsServerTextType(m_contentType);
-
-        if (status == HTTP_STATUS_OK)
+        ReadAnswerHead(status);
+        m_plan = PlanAnswer(m_answer, m_resumeOffset, m_textCheck);
+        if (status != HTTP_STATUS_OK)
+            LogPrint(L"QueryInfo(HTTP_QUERY_STATUS_CODE | HTTP_QUERY_FLAG_NUMBER, ...) retutned dwCode = %d\n",
+                     status);
+        if (m_plan.use != CAnswerUse::Credentials)
             return kTransferComplete;
-        LogPrint(L"QueryInfo(HTTP_QUERY_STATUS_CODE | HTTP_QUERY_FLAG_NUMBER, ...) retutned dwCode = %d\n",
-                 status);
-        if (status != HTTP_STATUS_DENIED && status != HTTP_STATUS_PROXY_AUTH_REQ)
-            return kTransferComplete;
-        int asked = Authenticate(prompts);
-        if (asked != kTransferComplete)
-            return asked;
+        if (!CredentialsSupplied(prompts))
+            return kTransferStopped;
     }
 }
 
-// Sends again only when the user supplied credentials, a few times at most:
-// with no window to ask in, or once the user gave up, paused or closed,
-// the transfer stops instead of asking the server for ever.
-int CHttpTransfer::Authenticate(int& prompts)
+void CHttpTransfer::ReadAnswerHead(DWORD status)
+{
+    m_answer = CHttpAnswer();
+    m_answer.status = status;
+    DWORD length = 0;
+    DWORD size = sizeof(length);
+    m_answer.lengthAnnounced = ::HttpQueryInfoW(m_request.Get(), HTTP_QUERY_CONTENT_LENGTH | HTTP_QUERY_FLAG_NUMBER,
+                                                &length, &size, nullptr) != FALSE;
+    m_answer.contentLength = m_answer.lengthAnnounced ? length : 0;
+    m_answer.contentRange = WideToUtf8(QueryText(HTTP_QUERY_CONTENT_RANGE));
+    m_contentType = QueryText(HTTP_QUERY_CONTENT_TYPE);
+    m_answer.textPage = IsServerTextType(m_contentType);
+}
+
+// The request goes again only when the user supplied credentials, a few
+// times at most: with no window to ask in, or once the user gave up,
+// paused or closed, the transfer stops instead of asking the server for ever.
+bool CHttpTransfer::CredentialsSupplied(int& prompts)
 {
     LogPrint(L"Proxy requires authentication\n");
     if (m_parent == nullptr || StopRequested() || prompts >= kMaxCredentialPrompts) {
         LogPrint(L"QDM_OpenURL: lptURL - \"%s\". No credentials asked for (%d asked before)\n",
                  m_url.c_str(), prompts);
-        return kTransferStopped;
+        return false;
     }
     ++prompts;
     DWORD answer = CTransferPlatform::Current().AskForCredentials(m_parent, m_request.Get());
     LogPrint(L"QDM_OpenURL: lptURL - \"%s\". pHTTP_File->ErrorDlg returned %d\n", m_url.c_str(), answer);
-    if (answer != ERROR_INTERNET_FORCE_RETRY || StopRequested())
-        return kTransferStopped;
-    return kTransferComplete;
+    return answer == ERROR_INTERNET_FORCE_RETRY && !StopRequested();
 }
 
 int CHttpTransfer::UseAnswer()
 {
-    CAnswerPlan plan = PlanAnswer(m_answer, m_resumeOffset, m_textCheck);
-    switch (plan.use) {
+    switch (m_plan.use) {
     case CAnswerUse::Body:
     case CAnswerUse::BodyAfresh:
-        return ReadBody(plan);
+        return ReadBody(m_plan);
     case CAnswerUse::AlreadyComplete:
         return AlreadyComplete();
     case CAnswerUse::ServerText:
         return ReadServerText();
-    case CAnswerUse::Credentials:
-        return kTransferStopped;
+    case CAnswerUse::Credentials: // answered by SendUntilAnswered
     case CAnswerUse::Refused:
         break;
     }
-    return Refused(plan);
+    return Refused(m_plan);
 }
 
 int CHttpTransfer::ReadBody(const CAnswerPlan& plan)

@@ -1,6 +1,7 @@
 #include "download/resume_record.h"
 
 #include "app/settings.h"
+#include "win/shell_folders.h"
 #include "win/text.h"
 
 namespace {
@@ -29,7 +30,7 @@ bool ReadSharedRecordOf(const DescriptorRecord& record, const std::wstring& part
                         CResumeRecord& resume)
 {
     CResumeRecord shared;
-    if (!ReadAt(SharedSubPath(record), shared) || ::lstrcmpiW(shared.localPath.c_str(), partialPath.c_str()) != 0)
+    if (!ReadAt(SharedSubPath(record), shared) || !IsSamePath(shared.localPath, partialPath))
         return false;
     resume = shared;
     return true;

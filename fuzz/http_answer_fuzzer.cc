@@ -6,6 +6,7 @@
 // it was or becomes a longer prefix of the title (or a prefix taken afresh
 // from byte 0), and a transfer called complete holds the whole title.
 #include "download/http_answer.h"
+#include "tests/support/scripted_body.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -49,37 +50,6 @@ std::string TitleBytes(uint32_t size)
     return title;
 }
 
-struct CServer : IBodySource {
-    const std::string* title = nullptr;
-    uint32_t at = 0, end = 0;
-    bool failAtEnd = false;
-    bool Read(char* buffer, uint32_t capacity, uint32_t& read) override
-    {
-        if (at >= end) {
-            read = 0;
-            return !failAtEnd;
-        }
-        read = end - at < capacity ? end - at : capacity;
-        title->copy(buffer, read, at);
-        at += read;
-        return true;
-    }
-};
-
-struct CFile : IBodySink {
-    std::string bytes;
-    bool Write(const char* data, uint32_t size) override
-    {
-        bytes.append(data, size);
-        return true;
-    }
-    bool Restart() override
-    {
-        bytes.clear();
-        return true;
-    }
-};
-
 bool IsPrefix(const std::string& part, const std::string& whole)
 {
     return part.size() <= whole.size() && whole.compare(0, part.size(), part) == 0;
@@ -108,7 +78,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     CInput input(data, size);
     const uint32_t titleSize = 1 + input.Number(20000);
     const std::string title = TitleBytes(titleSize);
-    CFile file;
+    CStringFile file;
     file.bytes = title.substr(0, input.Number(titleSize + 1));
     const std::string before = file.bytes;
 
@@ -123,13 +93,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 
     // Where the server's bytes really begin: from 0 for a whole answer, at
     // the first byte its Content-Range names for a part.
-    CServer server;
-    server.title = &title;
     CContentRange range;
-    server.at = answer.status == 206 && ParseContentRange(answer.contentRange, range) ? range.first : 0;
-    if (server.at > titleSize)
-        server.at = titleSize;
-    server.end = server.at + input.Number(titleSize - server.at + 1);
+    uint32_t first = answer.status == 206 && ParseContentRange(answer.contentRange, range) ? range.first : 0;
+    if (first > titleSize)
+        first = titleSize;
+    CScriptedBody server;
+    server.bytes = title.substr(first, input.Number(titleSize - first + 1));
     server.failAtEnd = input.Byte() % 3 == 0;
     const uint32_t chunk = 1 + input.Number(9000);
 

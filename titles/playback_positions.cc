@@ -83,7 +83,7 @@ std::vector<std::wstring> PositionFilesIn(const std::wstring& folder)
 // where it is: neither copy is lost.
 bool MovePositionFiles(const std::wstring& source, const std::wstring& target)
 {
-    if (::lstrcmpiW(source.c_str(), target.c_str()) == 0)
+    if (IsSamePath(source, target))
         return true;
     bool allMoved = true;
     for (const std::wstring& name : PositionFilesIn(source)) {

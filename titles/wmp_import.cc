@@ -8,6 +8,7 @@
 #include "titles/wmp_bstr.h"
 #include "titles/wmp_media_attributes.h"
 #include "titles/wmp_remote_control.h"
+#include "win/shell_folders.h"
 #include "win/text.h"
 
 namespace {
@@ -26,7 +27,7 @@ ComPtr<IWMPMedia> FindMediaBySource(IWMPPlaylist* list, const std::wstring& path
         if (FAILED(list->get_Item(i, media.GetAddressOf())) || !media ||
             FAILED(media->get_sourceURL(source.Receive())))
             continue;
-        if (::lstrcmpiW(source.Text().c_str(), path.c_str()) == 0)
+        if (IsSamePath(source.Text(), path))
             return media;
     }
     return nullptr;

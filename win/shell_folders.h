@@ -17,6 +17,10 @@ std::wstring WindowsSystemFolder();
 std::wstring WithTrailingBackslash(std::wstring path);
 std::wstring WithoutTrailingBackslash(std::wstring path);
 
+// Whether two paths name the same file as the file system compares names:
+// without regard to case.
+bool IsSamePath(const std::wstring& a, const std::wstring& b);
+
 bool PathExists(const std::wstring& path);
 bool DirectoryExists(const std::wstring& path);
 bool FileExists(const std::wstring& path);

@@ -33,9 +33,6 @@ private:
     CBrowserFallbackPrompt* m_previous;
 };
 
-bool Running(CDownloadEntry* entry) { return entry && entry->IsRunning(); }
-bool Done(CDownloadEntry* entry) { return entry && entry->Flags().downloaded; }
-bool Failed(CDownloadEntry* entry) { return entry && entry->Flags().error && entry->Flags().cancelled; }
 
 TEST_F(EngineTest, TwoOfFiveRunAndEachFreedSlotTakesTheTopmostWaiting)
 {

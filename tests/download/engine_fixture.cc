@@ -47,11 +47,17 @@ void EngineTest::CloseWindow()
 std::wstring EngineTest::Descriptor(const std::wstring& productId, unsigned size, const std::wstring& extra)
 {
     store.AddProduct(productId, L"mp332", size, 17);
-    std::string text = "user_id=reader@example.com&product_id=" + WideToUtf8(productId) +
-                       "&title=Title " + WideToUtf8(productId) + "&assemble_url=" +
-                       WideToUtf8(store.BaseUrl()) + "/cgi-bin/qw_assemble_title.pl&codec=mp332&qwtype=" +
-                       WideToUtf8(extra) + "\n";
-    std::wstring path = descriptors / (productId + L".qdh");
+    return WriteDescriptor(productId, "reader@example.com", "Title " + WideToUtf8(productId), extra);
+}
+
+std::wstring EngineTest::WriteDescriptor(const std::wstring& productId, const std::string& userId,
+                                         const std::string& title, const std::wstring& extra)
+{
+    std::string text = "user_id=" + userId + "&product_id=" + WideToUtf8(productId) + "&title=" + title +
+                       "&assemble_url=" + WideToUtf8(store.BaseUrl()) +
+                       "/cgi-bin/qw_assemble_title.pl&codec=mp332&qwtype=" + WideToUtf8(extra) + "\n";
+    // Named by title and user too: one product may be in several descriptors.
+    std::wstring path = descriptors / (productId + L"_" + Utf8ToWide(userId) + L".qdh");
     WriteFileBytes(path, text);
     return path;
 }

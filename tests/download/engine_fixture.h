@@ -27,6 +27,16 @@ public:
     std::vector<std::wstring> notices;
 };
 
+// States of an entry that may not be there yet (null).
+inline bool Running(CDownloadEntry* entry) { return entry && entry->IsRunning(); }
+inline bool Done(CDownloadEntry* entry) { return entry && entry->Flags().downloaded; }
+inline bool Failed(CDownloadEntry* entry) { return entry && entry->Flags().error && entry->Flags().cancelled; }
+// Failed for now, waiting for its automatic retry.
+inline bool RetryWaiting(CDownloadEntry* entry)
+{
+    return entry && entry->Flags().error && !entry->Flags().cancelled && !entry->IsRunning();
+}
+
 class EngineTest : public ::testing::Test {
 protected:
     CRegistrySandbox sandbox;
@@ -45,6 +55,9 @@ protected:
 
     // Adds a title to the store and writes a descriptor for it; returns its path.
     std::wstring Descriptor(const std::wstring& productId, unsigned size, const std::wstring& extra = L"");
+    // Writes a descriptor for a title the store already has; returns its path.
+    std::wstring WriteDescriptor(const std::wstring& productId, const std::string& userId,
+                                 const std::string& title, const std::wstring& extra = L"");
     CDownloadEntry* Find(const std::string& productId);
     // Dispatches messages until the condition holds or the time is up.
     bool PumpUntil(const std::function<bool()>& condition, DWORD timeoutMs = 30000);

@@ -1,6 +1,7 @@
 // What an answer's head means for a partial file, and how a body is read
 // onto it: a server that lies about its answer never spoils the file.
 #include "download/http_answer.h"
+#include "tests/support/scripted_body.h"
 
 #include <gtest/gtest.h>
 
@@ -70,37 +71,6 @@ TEST(HttpAnswerTest, OnlyTheWholeTitleOrTheRestOfItIsStored)
               static_cast<int>(PlanAnswer(Answer(200, "", 100, true), 0, false).use));
 }
 
-// A scripted server: its bytes, where it breaks off, and whether it fails.
-struct CScriptedBody : IBodySource {
-    std::string bytes;
-    size_t at = 0;
-    bool failAtEnd = false;
-    bool Read(char* buffer, uint32_t capacity, uint32_t& read) override
-    {
-        size_t left = bytes.size() - at;
-        if (left == 0 && failAtEnd)
-            return false;
-        read = static_cast<uint32_t>(left < capacity ? left : capacity);
-        bytes.copy(buffer, read, at);
-        at += read;
-        return true;
-    }
-};
-
-struct CStringSink : IBodySink {
-    std::string file;
-    bool Write(const char* data, uint32_t size) override
-    {
-        file.append(data, size);
-        return true;
-    }
-    bool Restart() override
-    {
-        file.clear();
-        return true;
-    }
-};
-
 TEST(HttpAnswerTest, ABodyIsCompleteOnlyWhenItsAnnouncedEndArrived)
 {
     const std::string title(5000, 'q');
@@ -122,15 +92,15 @@ TEST(HttpAnswerTest, ABodyIsCompleteOnlyWhenItsAnnouncedEndArrived)
         CScriptedBody server;
         server.bytes = title.substr(1000, c.sent);
         server.failAtEnd = c.fails;
-        CStringSink sink;
-        sink.file = title.substr(0, 1000);
+        CStringFile sink;
+        sink.bytes = title.substr(0, 1000);
         uint32_t lastTotal = 0;
         CBodyResult result = ReceiveBody(plan, 8000, server, sink, [&](uint32_t, uint32_t total) {
             lastTotal = total;
             return true;
         });
         EXPECT_EQ(static_cast<int>(c.outcome), static_cast<int>(result.outcome)) << c.sent;
-        EXPECT_EQ(title.substr(0, 1000 + c.sent), sink.file);
+        EXPECT_EQ(title.substr(0, 1000 + c.sent), sink.bytes);
         EXPECT_EQ(5000u, lastTotal);
     }
 }
@@ -142,10 +112,10 @@ TEST(HttpAnswerTest, NothingPastTheAnnouncedLengthIsStored)
     CAnswerPlan plan = PlanAnswer(Answer(200, "", 100), 0, true);
     CScriptedBody server;
     server.bytes = std::string(100, 'a') + std::string(50, 'b');
-    CStringSink sink;
+    CStringFile sink;
     CBodyResult result = ReceiveBody(plan, 64, server, sink, nullptr);
     EXPECT_EQ(static_cast<int>(CBodyOutcome::Complete), static_cast<int>(result.outcome));
-    EXPECT_EQ(std::string(100, 'a'), sink.file);
+    EXPECT_EQ(std::string(100, 'a'), sink.bytes);
 }
 
 } // namespace

@@ -36,11 +36,15 @@ struct CRecordingProgress : IQDM_DownloadProgress {
     }
 };
 
-// Answers the credential prompt as a user would: with a name and password,
-// or by cancelling.
+// Answers the credential prompt as a user would: with a name and a
+// password (the proxy's, or one it refuses), or by cancelling.
 class CScriptedCredentials : public CTransferPlatform {
 public:
-    explicit CScriptedCredentials(bool answer) : m_answer(answer) { m_previous = Install(this); }
+    explicit CScriptedCredentials(bool answer, const wchar_t* password = L"secret")
+        : m_answer(answer), m_password(password)
+    {
+        m_previous = Install(this);
+    }
     ~CScriptedCredentials() override { Install(m_previous); }
     DWORD AskForCredentials(HWND, HINTERNET request) override
     {
@@ -48,13 +52,15 @@ public:
         if (!m_answer)
             return ERROR_CANCELLED;
         ::InternetSetOptionW(request, INTERNET_OPTION_PROXY_USERNAME, const_cast<wchar_t*>(L"reader"), 6);
-        ::InternetSetOptionW(request, INTERNET_OPTION_PROXY_PASSWORD, const_cast<wchar_t*>(L"secret"), 6);
+        ::InternetSetOptionW(request, INTERNET_OPTION_PROXY_PASSWORD, const_cast<wchar_t*>(m_password),
+                             static_cast<DWORD>(wcslen(m_password)));
         return ERROR_INTERNET_FORCE_RETRY;
     }
     int prompts = 0;
 
 private:
     bool m_answer;
+    const wchar_t* m_password;
     CTransferPlatform* m_previous;
 };
 
@@ -428,32 +434,15 @@ TEST_F(ProxiedTransferTest, AnsweredCredentialsRetryTheSameRange)
 
 // Credentials that the proxy keeps refusing are asked for a few times, not
 // for ever, and a pause meanwhile ends the asking.
-class CStubbornUser : public CTransferPlatform {
-public:
-    CStubbornUser() { m_previous = Install(this); }
-    ~CStubbornUser() override { Install(m_previous); }
-    DWORD AskForCredentials(HWND, HINTERNET request) override
-    {
-        ++prompts;
-        ::InternetSetOptionW(request, INTERNET_OPTION_PROXY_USERNAME, const_cast<wchar_t*>(L"reader"), 6);
-        ::InternetSetOptionW(request, INTERNET_OPTION_PROXY_PASSWORD, const_cast<wchar_t*>(L"wrong"), 5);
-        return ERROR_INTERNET_FORCE_RETRY;
-    }
-    int prompts = 0;
-
-private:
-    CTransferPlatform* m_previous;
-};
-
 struct CPausedAfterPrompts : CResumeSupport {
-    const CStubbornUser* user = nullptr;
+    const CScriptedCredentials* user = nullptr;
     int pauseAfter = 0;
     bool StopRequested() override { return user->prompts >= pauseAfter; }
 };
 
 TEST_F(ProxiedTransferTest, RefusedCredentialsAreAskedForThreeTimesThenTheTransferStops)
 {
-    CStubbornUser user;
+    CScriptedCredentials user(true, L"wrong");
     Outcome outcome = Fetch(body.substr(0, 1500));
     EXPECT_EQ(kTransferStopped, outcome.result);
     EXPECT_EQ(kMaxCredentialPrompts, user.prompts);
@@ -462,7 +451,7 @@ TEST_F(ProxiedTransferTest, RefusedCredentialsAreAskedForThreeTimesThenTheTransf
 
 TEST_F(ProxiedTransferTest, APauseDuringTheCredentialPromptsEndsThem)
 {
-    CStubbornUser user;
+    CScriptedCredentials user(true, L"wrong");
     CPausedAfterPrompts paused;
     paused.user = &user;
     paused.pauseAfter = 1;
@@ -478,7 +467,7 @@ TEST_F(HttpTransferTest, AnAuthenticationAnswerWithNoWindowToAskInStops)
 {
     for (const wchar_t* fault : {L"status=401", L"status=407"}) {
         store.SetFault(L"P1", fault);
-        CStubbornUser user;
+        CScriptedCredentials user(true, L"wrong");
         Outcome outcome = Fetch(body.substr(0, 1500));
         EXPECT_EQ(kTransferStopped, outcome.result) << WideToUtf8(fault);
         EXPECT_EQ(0, user.prompts) << WideToUtf8(fault);

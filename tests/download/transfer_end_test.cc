@@ -13,12 +13,6 @@
 
 namespace {
 
-bool Done(CDownloadEntry* entry) { return entry && entry->Flags().downloaded; }
-bool Failed(CDownloadEntry* entry) { return entry && entry->Flags().error && entry->Flags().cancelled; }
-bool RetryWaiting(CDownloadEntry* entry)
-{
-    return entry && entry->Flags().error && !entry->Flags().cancelled && !entry->IsRunning();
-}
 
 class TransferEndTest : public EngineTest {
 protected:
@@ -158,18 +152,10 @@ TEST_F(TransferEndTest, TitlesWhoseNamesCollideGetFilesOfTheirOwn)
     OpenWindow();
     store.AddProduct(L"T1", L"mp332", 40000, 3);
     store.AddProduct(L"T2", L"mp332", 50000, 4);
-    auto write = [&](const std::wstring& product, const std::string& user, const std::string& title) {
-        std::string text = "user_id=" + user + "&product_id=" + WideToUtf8(product) + "&title=" + title +
-                           "&assemble_url=" + WideToUtf8(store.BaseUrl()) +
-                           "/cgi-bin/qw_assemble_title.pl&codec=mp332&qwtype=\n";
-        std::wstring path = descriptors / (product + Utf8ToWide(user) + L".qdh");
-        WriteFileBytes(path, text);
-        return path;
-    };
     store.SetFault(L"T1", L"rate=100000");
-    Engine().QueueDescriptor(write(L"T1", "reader@one.example", "Same: Name"), true);
-    Engine().QueueDescriptor(write(L"T2", "reader@two.example", "Same Name"), true);
-    Engine().QueueDescriptor(write(L"T1", "reader@three.example", "Same Name!"), true);
+    Engine().QueueDescriptor(WriteDescriptor(L"T1", "reader@one.example", "Same: Name"), true);
+    Engine().QueueDescriptor(WriteDescriptor(L"T2", "reader@two.example", "Same Name"), true);
+    Engine().QueueDescriptor(WriteDescriptor(L"T1", "reader@three.example", "Same Name!"), true);
     ASSERT_TRUE(PumpUntil([&] { return Engine().Entries().size() == 3; }));
     store.Control(L"clear", L"product_id=T1");
     ASSERT_TRUE(PumpUntil([&] {
