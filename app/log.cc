@@ -65,17 +65,14 @@ void CLogDump::Open(const std::wstring& path)
     m_event.Reset(::OpenEventW(EVENT_ALL_ACCESS, FALSE, L"LogEvent"));
     if (!m_event)
         m_event.Reset(::CreateEventW(nullptr, FALSE, TRUE, L"LogEvent"));
-    if (m_event) {
-        ::WaitForSingleObject(m_event.Get(), INFINITE);
-        ::ResetEvent(m_event.Get());
-    }
+    bool mayWrite = TakeEvent();
 
     if (!path.empty()) {
         m_file.Reset(::CreateFileW(path.c_str(), GENERIC_READ | GENERIC_WRITE,
                                    FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_ALWAYS,
                                    FILE_ATTRIBUTE_NORMAL, nullptr));
     }
-    if (m_file) {
+    if (m_file && mayWrite) {
         BYTE start[2] = {0, 0};
         DWORD read = 0;
         ::ReadFile(m_file.Get(), start, sizeof(start), &read, nullptr);
@@ -91,27 +88,41 @@ void CLogDump::Open(const std::wstring& path)
             ::WriteFile(m_file.Get(), bom, sizeof(bom), &written, nullptr);
         }
         Write(HeaderText());
+    } else if (m_file) {
+        // Without the event another process may be starting the file afresh:
+        // only append, and say why this section has no header.
+        Write(FormatPlatform(L"Log header skipped: \"LogEvent\" not free within %d ms\n",
+                             static_cast<int>(kEventTimeoutMs)));
     }
 
-    if (m_event)
+    if (mayWrite && m_event)
         ::SetEvent(m_event.Get());
 }
 
 void CLogDump::Close()
 {
-    if (m_event) {
-        ::WaitForSingleObject(m_event.Get(), INFINITE);
-        ::ResetEvent(m_event.Get());
-    }
+    bool mayWrite = TakeEvent();
     if (m_file) {
         // One write, so that another process's line cannot split the footer.
-        Write(L"\r\n// END LOG\r\n");
+        if (mayWrite)
+            Write(L"\r\n// END LOG\r\n");
         m_file.Close();
     }
-    if (m_event) {
+    // Only the holder may free it: setting an event this process never got
+    // would let two processes into the header at once.
+    if (mayWrite && m_event)
         ::SetEvent(m_event.Get());
-        m_event.Close();
-    }
+    m_event.Close();
+}
+
+bool CLogDump::TakeEvent() noexcept
+{
+    if (!m_event)
+        return true;
+    if (::WaitForSingleObject(m_event.Get(), kEventTimeoutMs) != WAIT_OBJECT_0)
+        return false;
+    ::ResetEvent(m_event.Get());
+    return true;
 }
 
 int CLogDump::Write(const std::wstring& text) noexcept

@@ -25,10 +25,17 @@ public:
 
     // The largest log that is still appended to at the next start.
     static constexpr unsigned long kMaxSize = 2097152;
+    // How long opening and closing wait for "LogEvent", which another process
+    // holds while it writes its header or footer. A process that died or
+    // hangs while holding it costs a start this much, never the start itself.
+    static constexpr unsigned long kEventTimeoutMs = 5000;
 
 private:
     void Open(const std::wstring& path);
     void Close();
+    // Waits for "LogEvent"; true when this process now holds it, or when
+    // there is no event to wait for. False after the time-out.
+    bool TakeEvent() noexcept;
 
     CHandle m_event;
     CHandle m_file;

@@ -119,6 +119,104 @@ TEST_F(LogTest, AnUnopenableLogDropsMessagesQuietly)
     EXPECT_EQ(0, LogPrint(L"dropped\n"));
 }
 
+// Holds "LogEvent" as a process that died or hangs while writing its
+// header would: taken, and not given back until Release.
+class CLogEventHolder {
+public:
+    CLogEventHolder()
+        : m_event(::CreateEventW(nullptr, FALSE, TRUE, L"LogEvent")),
+          m_taken(m_event && ::WaitForSingleObject(m_event.Get(), 0) == WAIT_OBJECT_0)
+    {
+    }
+    ~CLogEventHolder() { Release(); }
+    bool Taken() const { return m_taken; }
+    void Release()
+    {
+        if (m_taken)
+            ::SetEvent(m_event.Get());
+        m_taken = false;
+    }
+    // Whether anyone could take the event now (it is left as it was found).
+    bool IsFree() const
+    {
+        if (::WaitForSingleObject(m_event.Get(), 0) != WAIT_OBJECT_0)
+            return false;
+        ::SetEvent(m_event.Get());
+        return true;
+    }
+
+private:
+    CHandle m_event;
+    bool m_taken;
+};
+
+struct CLogRun {
+    std::wstring path;
+    bool open = false;
+    int written = 0;
+};
+
+DWORD WINAPI LogOneLine(void* parameter)
+{
+    CLogRun& run = *static_cast<CLogRun*>(parameter);
+    CLogDump log(run.path);
+    run.open = log.IsOpen();
+    run.written = LogPrint(L"the program's work goes on\n");
+    return 0;
+}
+
+// Opens a log, writes one line and closes it on a thread of its own, so
+// that a wait that never ends fails the test instead of hanging it.
+bool LogOneLineWithin(const std::wstring& path, DWORD milliseconds)
+{
+    // Freed here only once the thread has ended.
+    auto* run = new CLogRun{path};
+    CHandle thread(::CreateThread(nullptr, 0, &LogOneLine, run, 0, nullptr));
+    if (!thread) {
+        delete run;
+        ADD_FAILURE() << "no thread: " << ::GetLastError();
+        return false;
+    }
+    if (::WaitForSingleObject(thread.Get(), milliseconds) != WAIT_OBJECT_0) {
+        ADD_FAILURE() << "the log did not open and close within " << milliseconds << " ms";
+        return false;  // run stays with the thread that still uses it
+    }
+    EXPECT_TRUE(run->open);
+    EXPECT_EQ(1, run->written);
+    delete run;
+    return true;
+}
+
+TEST_F(LogTest, AHeldLogEventCostsTheHeaderAndFooterButNeverTheStart)
+{
+    const std::wstring earlier = L"// BEGIN LOG\t\tthe holder's section\r\n";
+    WriteFileBytes(path, kBom + Bytes(earlier));
+    CLogEventHolder holder;
+    ASSERT_TRUE(holder.Taken());
+
+    ASSERT_TRUE(LogOneLineWithin(path, 60000));
+    // An event that this process never got is never set by it.
+    EXPECT_FALSE(holder.IsFree());
+    std::wstring text = Contents();
+    // Appended to, not started afresh under the holder's feet; no header
+    // or footer of its own, but a line that says why.
+    const std::wstring kept = L"\xFEFF" + earlier;
+    EXPECT_EQ(0u, text.find(kept)) << WideToUtf8(text);
+    EXPECT_NE(std::wstring::npos, text.find(L"Log header skipped: \"LogEvent\" not free within 5000 ms\n"));
+    EXPECT_NE(std::wstring::npos, text.find(L"the program's work goes on\n"));
+    EXPECT_EQ(std::wstring::npos, text.find(L"// BEGIN LOG", kept.size()));
+    EXPECT_EQ(std::wstring::npos, text.find(L"// END LOG"));
+
+    // Once it is free again, the next start writes its whole section and
+    // hands the event on.
+    holder.Release();
+    ASSERT_TRUE(LogOneLineWithin(path, 60000));
+    EXPECT_TRUE(holder.IsFree());
+    text = Contents();
+    EXPECT_NE(std::wstring::npos, text.find(L"// BEGIN LOG", kept.size()));
+    EXPECT_NE(std::wstring::npos, text.find(L"// END LOG"));
+}
+
 // Runs the log writer helper; returns its process handle.
 CHandle StartWriter(const std::wstring& logPath, const std::wstring& tag, int lines)
 {
