@@ -2,7 +2,6 @@
 
 #include "app/log.h"
 #include "app/resource_ids.h"
-#include "app/resource_ids.h"
 #include "win/resources.h"
 #include "win/scoped_handle.h"
 #include "win/shell_folders.h"
@@ -40,12 +39,18 @@ HANDLE OpenTempCopy(const std::wstring& path)
     return file;
 }
 
-// The whole file, or false when it cannot be read.
-bool ReadWhole(HANDLE file, std::string& bytes)
+// The whole file, or false when it cannot be read or is larger than any
+// descriptor (path names it in the log line).
+bool ReadWhole(HANDLE file, const std::wstring& path, std::string& bytes)
 {
     LARGE_INTEGER size{};
-    if (!::GetFileSizeEx(file, &size) || size.QuadPart >= MAXDWORD)
+    if (!::GetFileSizeEx(file, &size))
         return false;
+    if (size.QuadPart > static_cast<LONGLONG>(kMaxDescriptorBytes)) {
+        LogPrint(L"Descriptor file %s is larger than %d bytes, not read\n", path.c_str(),
+                 static_cast<int>(kMaxDescriptorBytes));
+        return false;
+    }
     try {
         bytes.assign(static_cast<size_t>(size.QuadPart), '\0');
     } catch (const std::bad_alloc&) {
@@ -85,7 +90,7 @@ std::string GetCommandLineInformation(const std::wstring& path, bool showError, 
     }
 
     std::string bytes;
-    bool read = file && ReadWhole(file.Get(), bytes);
+    bool read = file && ReadWhole(file.Get(), path, bytes);
     if (read)
         LogPrint(L"Content of QDH file is %s\n", Utf8ToWide(bytes).c_str());
     else if (showError)

@@ -81,7 +81,8 @@ int ReadInteger(std::string_view text)
 }
 
 // The record number after an indexed key's prefix: its leading digits, 0
-// without any. Kept below INT_MAX so that the count (index + 1) stays an int.
+// without any. Saturates instead of overflowing; any such index is far
+// beyond the cap.
 int ReadIndex(std::string_view suffix)
 {
     int index = 0;
@@ -125,9 +126,36 @@ const CFieldSpec* FindPrefix(std::string_view key)
     return nullptr;
 }
 
-void FillDown(DescriptorRecord* records, int filled)
+// The index given to plain keys, which fill record 0 without moving the count.
+constexpr int kPlainKey = -1;
+
+// Calls visit(field, index, value) for every piece of the text whose key is
+// a plain key (index kPlainKey) or an indexed one; other pieces are skipped.
+template <typename Visit>
+void ForEachKey(std::string_view text, Visit visit)
 {
-    for (int i = 1; i < filled; ++i) {
+    for (size_t start = 0; start <= text.size();) {
+        size_t end = text.find('&', start);
+        if (end == std::string_view::npos)
+            end = text.size();
+        std::string_view piece = text.substr(start, end - start);
+        start = end + 1;
+
+        size_t equals = piece.find('=');
+        if (equals == std::string_view::npos)
+            continue;
+        std::string_view key = piece.substr(0, equals);
+        std::string_view value = piece.substr(equals + 1);
+        if (const CFieldSpec* field = FindPlainKey(key))
+            visit(*field, kPlainKey, value);
+        else if (const CFieldSpec* prefix = FindPrefix(key))
+            visit(*prefix, ReadIndex(key.substr(std::strlen(prefix->key))), value);
+    }
+}
+
+void FillDown(std::vector<DescriptorRecord>& records)
+{
+    for (size_t i = 1; i < records.size(); ++i) {
         for (const CFieldSpec& field : kFilledDown) {
             char* own = FieldOf(records[i], field);
             if (own[0] == '\0')
@@ -163,40 +191,36 @@ bool Contains(std::string_view text, std::string_view word)
 
 } // namespace
 
+CDescriptorParse ParseDescriptorRecords(std::string_view text)
+{
+    text = text.substr(0, text.find('\0'));
+    CDescriptorParse parse;
+    // Two walks over the text: the first finds how many records it asks
+    // for, so that exactly those are allocated, and the second fills them.
+    int count = 1;
+    ForEachKey(text, [&](const CFieldSpec&, int index, std::string_view) {
+        if (index >= kMaxDescriptorRecords)
+            parse.capped = true;
+        else if (index != kPlainKey)
+            count = index + 1;
+    });
+    parse.records.resize(static_cast<size_t>(count));
+    ForEachKey(text, [&](const CFieldSpec& field, int index, std::string_view value) {
+        if (index == kPlainKey)
+            Store(parse.records[0], field, value);
+        else if (index < count)
+            Store(parse.records[static_cast<size_t>(index)], field, value);
+    });
+    FillDown(parse.records);
+    return parse;
+}
+
 int ParseDescriptor(std::string_view text, DescriptorRecord* records, int capacity)
 {
-    if (capacity < 0)
-        capacity = 0;
-    if (capacity > 0)
-        std::memset(records, 0, sizeof(DescriptorRecord) * static_cast<size_t>(capacity));
-    text = text.substr(0, text.find('\0'));
-
-    int count = 1;
-    for (size_t start = 0; start <= text.size();) {
-        size_t end = text.find('&', start);
-        if (end == std::string_view::npos)
-            end = text.size();
-        std::string_view piece = text.substr(start, end - start);
-        start = end + 1;
-
-        size_t equals = piece.find('=');
-        if (equals == std::string_view::npos)
-            continue;
-        std::string_view key = piece.substr(0, equals);
-        std::string_view value = piece.substr(equals + 1);
-
-        if (const CFieldSpec* field = FindPlainKey(key)) {
-            if (capacity > 0)
-                Store(records[0], *field, value);
-        } else if (const CFieldSpec* prefix = FindPrefix(key)) {
-            int index = ReadIndex(key.substr(std::strlen(prefix->key)));
-            count = index + 1;
-            if (index < capacity)
-                Store(records[index], *prefix, value);
-        }
-    }
-
-    FillDown(records, count < capacity ? count : capacity);
+    CDescriptorParse parse = ParseDescriptorRecords(text);
+    int count = static_cast<int>(parse.records.size());
+    for (int i = 0; i < capacity; ++i)
+        records[i] = i < count ? parse.records[static_cast<size_t>(i)] : DescriptorRecord{};
     return count;
 }
 

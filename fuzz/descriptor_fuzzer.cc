@@ -1,8 +1,9 @@
 // Feeds arbitrary bytes to the descriptor parser, the target lookups, the
 // URL builder, the value checks and the writer's text, as a hostile web page
-// or a damaged file could. The first byte chooses the record capacity (the
-// seeds begin with "@": 64 records, as the import parses) and "\x01" splits off
-// the assembly settings, so that every path gets exercised.
+// or a damaged file could. The records come from ParseDescriptorRecords; the
+// first byte chooses the capacity of a second parse into a fixed array (the
+// seeds begin with "@": 64 records), which must agree with the first. "\x01"
+// splits off the assembly settings, so that every path gets exercised.
 #include "download/assemble_url.h"
 #include "download/descriptor_parser.h"
 #include "download/descriptor_text.h"
@@ -10,6 +11,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -33,13 +35,24 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         text = text.substr(0, settingsAt);
     }
 
-    std::vector<DescriptorRecord> records(static_cast<size_t>(capacity));
-    int count = ParseDescriptor(text, records.data(), capacity);
-    if (count < 1)
+    CDescriptorParse parse = ParseDescriptorRecords(text);
+    int count = static_cast<int>(parse.records.size());
+    if (count < 1 || count > kMaxDescriptorRecords ||
+        parse.records.capacity() > static_cast<size_t>(kMaxDescriptorRecords))
         __builtin_trap();
-    int filled = count < capacity ? count : capacity;
-    for (int i = 0; i < filled; ++i) {
-        DescriptorRecord& record = records[static_cast<size_t>(i)];
+
+    std::vector<DescriptorRecord> fixed(static_cast<size_t>(capacity));
+    if (ParseDescriptor(text, fixed.data(), capacity) != count)
+        __builtin_trap();
+    for (int i = 0; i < capacity; ++i) {
+        const DescriptorRecord expected =
+            i < count ? parse.records[static_cast<size_t>(i)] : DescriptorRecord{};
+        if (std::memcmp(&expected, &fixed[static_cast<size_t>(i)], sizeof(DescriptorRecord)) != 0)
+            __builtin_trap();
+    }
+
+    for (int i = 0; i < count; ++i) {
+        DescriptorRecord& record = parse.records[static_cast<size_t>(i)];
         LookUpTargets(text, i, record);
         RemoveTrailingLineFeeds(record);
         if (record.importTargets > 7 || record.playTarget < 0 || record.playTarget > 4)

@@ -14,6 +14,14 @@ namespace {
 const std::string kDescriptor =
     "user_id=reader42&product_id=BK_1&codec=mp332&title=Caf\xC3\xA9&Import=QM\n";
 
+size_t CountOf(const std::wstring& text, const std::wstring& part)
+{
+    size_t count = 0;
+    for (size_t at = text.find(part); at != std::wstring::npos; at = text.find(part, at + 1))
+        ++count;
+    return count;
+}
+
 class DescriptorFileTest : public ::testing::Test {
 protected:
     CDescriptorTestEnv env;
@@ -78,6 +86,47 @@ TEST_F(DescriptorFileTest, AnEmptyFileReadsAsEmptyWithoutAMessage)
     // No dialog: the call would hang on one.
     EXPECT_EQ("", GetCommandLineInformation(path, true));
     EXPECT_TRUE(env.LogHas(L"Content of QDH file is \n"));
+}
+
+// A file of the given size: the descriptor's text, then zero bytes; made by
+// moving the end of the file, so that a large one costs no disk.
+void MakeFileOfSize(const std::wstring& path, LONGLONG size)
+{
+    WriteFileBytes(path, kDescriptor);
+    CHandle file(::CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, OPEN_EXISTING,
+                               FILE_ATTRIBUTE_NORMAL, nullptr));
+    ASSERT_TRUE(file);
+    LARGE_INTEGER end;
+    end.QuadPart = size;
+    ASSERT_TRUE(::SetFilePointerEx(file.Get(), end, nullptr, FILE_BEGIN));
+    ASSERT_TRUE(::SetEndOfFile(file.Get()));
+}
+
+TEST_F(DescriptorFileTest, AFileLargerThanAnyDescriptorIsRefusedBeforeItIsRead)
+{
+    const LONGLONG limit = static_cast<LONGLONG>(kMaxDescriptorBytes);
+    const std::pair<LONGLONG, bool> cases[] = {
+        {limit, true}, {limit + 1, false}, {1LL << 30, false}};
+    for (const auto& [size, read] : cases) {
+        SCOPED_TRACE(size);
+        MakeFileOfSize(path, size);
+        std::string bytes = GetCommandLineInformation(path, false);
+        std::wstring refused = L"Descriptor file " + path + L" is larger than 65536 bytes, not read\n";
+        if (read) {
+            EXPECT_EQ(static_cast<size_t>(size), bytes.size());
+            EXPECT_EQ(0u, bytes.find(kDescriptor));
+            EXPECT_FALSE(env.LogHas(refused));
+        } else {
+            EXPECT_EQ("", bytes);
+            EXPECT_TRUE(env.LogHas(refused));
+        }
+    }
+    EXPECT_EQ(1u, CountOf(env.LogText(), L"Content of QDH file is "));
+
+    // Refused as an unreadable file is: the user hears of it when asked to.
+    CDialogAnswerer answerer(IDOK);
+    EXPECT_EQ("", GetCommandLineInformation(path, true));
+    ASSERT_TRUE(answerer.Join());
 }
 
 } // namespace

@@ -101,7 +101,7 @@ TEST(DescriptorParserTest, TheCountFollowsTheLastIndexedKey)
         {"codecs=x", 4, 1},                           // a prefix without digits is index 0
         {"title1=a&product_id=b&title=c&cust_id0=z", 4, 1},
         {"size12=7", 4, 13},
-        {"title99999999999999999999=x", 4, 2147483647},  // saturates instead of overflowing
+        {"title99999999999999999999=x", 4, 1},        // beyond the cap: skipped
         {"title-3=x", 4, 1},                          // no sign: no digits, index 0
     };
     for (const CCountCase& c : cases) {
@@ -120,6 +120,74 @@ TEST(DescriptorParserTest, ValuesBeyondTheCapacityAreDroppedAndTheRestFilled)
     EXPECT_EQ("u", FieldText(records[1].userId));
     // A zero capacity parses and counts without touching any record.
     EXPECT_EQ(3, ParseDescriptor("title2=x", nullptr, 0));
+}
+
+struct CCapCase {
+    const char* text;
+    size_t records;
+    bool capped;
+    size_t keptIndex;  // a record whose title must survive
+    const char* keptTitle;
+};
+
+TEST(DescriptorParserTest, IndicesAtOrBeyondTheCapAreSkippedNeverAllocated)
+{
+    static_assert(kMaxDescriptorRecords == 256, "the table's indices assume 256");
+    const CCapCase cases[] = {
+        {"title100000=x", 1, true, 0, ""},
+        {"product_id2147483647=", 1, true, 0, ""},
+        {"title99999999999999999999=x", 1, true, 0, ""},
+        {"title255=a", 256, false, 255, "a"},
+        {"title00255=a", 256, false, 255, "a"},
+        {"title256=a", 1, true, 0, ""},
+        {"title0256=a", 1, true, 0, ""},
+        {"size300=7&title=plain", 1, true, 0, "plain"},
+        // A skipped key does not move the count, wherever it stands.
+        {"title1=a&title256=b", 2, true, 1, "a"},
+        {"title256=b&title1=a", 2, true, 1, "a"},
+        {"title2=b&title1=a", 2, false, 1, "a"},
+        {"", 1, false, 0, ""},
+    };
+    for (const CCapCase& c : cases) {
+        CDescriptorParse parse = ParseDescriptorRecords(c.text);
+        EXPECT_EQ(c.records, parse.records.size()) << c.text;
+        EXPECT_GE(static_cast<size_t>(kMaxDescriptorRecords), parse.records.capacity()) << c.text;
+        EXPECT_EQ(c.capped, parse.capped) << c.text;
+        if (c.keptIndex < parse.records.size()) {
+            EXPECT_EQ(c.keptTitle, FieldText(parse.records[c.keptIndex].title)) << c.text;
+        }
+        // The fixed-array form counts the same records.
+        EXPECT_EQ(static_cast<int>(c.records), ParseDescriptor(c.text, nullptr, 0)) << c.text;
+    }
+}
+
+TEST(DescriptorParserTest, AFloodOfIndexedKeysStopsAtTheCap)
+{
+    // Every index from 0 to 999, the largest ones last: 256 records, each
+    // with its own title and the user id filled down, the rest dropped.
+    std::string text = "user_id=u";
+    for (int i = 0; i < 1000; ++i)
+        text += "&title" + std::to_string(i) + "=" + std::to_string(i);
+    CDescriptorParse parse = ParseDescriptorRecords(text);
+    ASSERT_EQ(static_cast<size_t>(kMaxDescriptorRecords), parse.records.size());
+    EXPECT_EQ(static_cast<size_t>(kMaxDescriptorRecords), parse.records.capacity());
+    EXPECT_TRUE(parse.capped);
+    EXPECT_EQ("255", FieldText(parse.records[255].title));
+    EXPECT_EQ("u", FieldText(parse.records[255].userId));
+
+    // A descriptor-sized text of nothing but hostile keys costs one record.
+    std::string hostile;
+    while (hostile.size() < 64 * 1024)
+        hostile += "product_id2147483647=x&title100000=y&";
+    parse = ParseDescriptorRecords(hostile);
+    EXPECT_EQ(1u, parse.records.capacity());
+    EXPECT_TRUE(parse.capped);
+
+    // The fixed-array form fills what fits and never reports more than the cap.
+    std::vector<DescriptorRecord> records(4);
+    EXPECT_EQ(kMaxDescriptorRecords, ParseDescriptor(text, records.data(), 4));
+    EXPECT_EQ("3", FieldText(records[3].title));
+    EXPECT_EQ("u", FieldText(records[3].userId));
 }
 
 TEST(DescriptorParserTest, KeysAreExactAndCaseSensitive)
