@@ -8,7 +8,7 @@
 #include "ui/browser_prompt.h"
 #include "ui/itunes_warning.h"
 #include "ui/download_window.h"
-#include "win/scoped_handle.h"
+#include "win/held_mutex.h"
 #include "win/window_search.h"
 
 #include <windows.h>
@@ -49,22 +49,13 @@ int RunDownloadRole(const std::wstring& file)
     LogPrint(L"Preparing to download file...\n");
     // Held from before the window exists until it has loaded its file, so
     // that a second process started at the same moment waits, then finds it.
-    CHandle mutex(::OpenMutexW(SYNCHRONIZE, FALSE, kDownloadsMutexName));
-    if (mutex) {
-        DWORD wait = ::WaitForSingleObject(mutex.Get(), kMutexWaitMs);
-        if (wait != WAIT_OBJECT_0 && wait != WAIT_ABANDONED)
-            mutex.Close();
-    } else {
-        mutex.Reset(::CreateMutexW(nullptr, TRUE, kDownloadsMutexName));
-        if (!mutex)
-            LogPrint(L"Unable to create mutex \"%s\", last error %d\n", kDownloadsMutexName,
-                     ::GetLastError());
-    }
+    CHeldMutex startup;
+    if (!startup.Acquire(kDownloadsMutexName, kMutexWaitMs))
+        LogPrint(L"Unable to hold mutex \"%s\", last error %d\n", kDownloadsMutexName, ::GetLastError());
 
     HWND running = ::FindWindowW(kDownloadWindowClassName, nullptr);
     if (running != nullptr && !file.empty()) {
-        if (mutex)
-            ::ReleaseMutex(mutex.Get());
+        startup.Release();
         HandOverTo(running, file);
         return 0;
     }
@@ -73,7 +64,7 @@ int RunDownloadRole(const std::wstring& file)
     CBrowserFallbackPrompt::Install(&browserPrompt);
     CFormatWarningDialog formatWarning;
     InstallFormatWarning(&formatWarning);
-    CQDHelperDirectDlg window(file, mutex.Get());
+    CQDHelperDirectDlg window(file, &startup);
     INT_PTR result = window.DoModal(IDD_DOWNLOAD_WINDOW, nullptr);
     InstallFormatWarning(nullptr);
     CBrowserFallbackPrompt::Install(nullptr);

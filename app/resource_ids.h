@@ -99,3 +99,7 @@
 // Transfers that keep what arrived.
 #define IDS_SERVER_ANSWER_REFUSED 10070
 #define IDS_TITLE_FILE_IN_USE 10071
+// Files and folders that are not what the list expects.
+#define IDS_NOT_A_DESCRIPTOR 10072
+#define IDS_DOWNLOAD_FOLDER_MISSING 10073
+#define IDS_CREDENTIALS_CANCELLED 10074

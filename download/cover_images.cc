@@ -89,6 +89,15 @@ std::wstring CoverImagePath(const std::string& productId, const wchar_t* imageNa
     return CoverImagesFolder() + Utf8ToWide(key) + imageName;
 }
 
+void DeleteCoverImages(const std::string& productId)
+{
+    for (const wchar_t* name : {L"lg_image.jpg", L"med_image.jpg", L"full_image.jpg"}) {
+        const std::wstring path = CoverImagePath(productId, name);
+        if (!path.empty() && ::DeleteFileW(path.c_str()))
+            LogPrint(L"Deleted cover image \"%s\"\n", path.c_str());
+    }
+}
+
 std::wstring RemoteCoverUrl(const std::string& productId, const wchar_t* imageName)
 {
     if (!IsSafeCoverName(productId))

@@ -9,6 +9,8 @@
 // The local file of one image ("lg_image.jpg", "med_image.jpg",
 // "full_image.jpg"); empty when the product id cannot name a file there.
 std::wstring CoverImagePath(const std::string& productId, const wchar_t* imageName);
+// Removes the title's image files from this computer (its entry is cleared).
+void DeleteCoverImages(const std::string& productId);
 // The image on the content host; empty when the product id cannot name one.
 std::wstring RemoteCoverUrl(const std::string& productId, const wchar_t* imageName);
 

@@ -3,23 +3,18 @@
 
 #include "app/folders.h"
 #include "app/log.h"
-#include "app/settings.h"
+#include "app/resource_ids.h"
 #include "download/descriptor_file.h"
 #include "download/descriptor_guard.h"
+#include "download/descriptor_import.h"
 #include "download/descriptor_parser.h"
 #include "download/download_entry.h"
-#include "download/download_persistence.h"
-#include "download/post_download.h"
-#include "download/window_messages.h"
-#include "win/registry.h"
+#include "download/post_download_queue.h"
+#include "win/resources.h"
 #include "win/shell_folders.h"
 #include "win/text.h"
 
-#include <memory>
-
 namespace {
-
-constexpr int kFirstParseCapacity = 64;
 
 bool SameTitle(const CDownloadEntry& entry, const DescriptorRecord& record)
 {
@@ -27,24 +22,45 @@ bool SameTitle(const CDownloadEntry& entry, const DescriptorRecord& record)
            entry.Codec() == FieldText(record.codec);
 }
 
-// Gives the title its own descriptor file, named after it, in the
-// descriptor's folder. All titles of a descriptor but the last get a copy,
-// so that each entry names a file that stays; the last takes the file.
+// A record names a title only with all of these; anything else in a file
+// handed to us (an empty record, another program's file) is no title.
+bool NamesTitle(const DescriptorRecord& record)
+{
+    return !FieldText(record.productId).empty() && !FieldText(record.userId).empty() &&
+           !FieldText(record.codec).empty() && !FieldText(record.assembleUrl).empty();
+}
+
+// The program keeps its own copy of each title's descriptor, named after
+// the title, in a folder of its own: only those copies are ever renamed or
+// replaced. A file that lies elsewhere (the browser's, the user's) is read
+// and left as it is.
+std::wstring OwnDescriptorFolder()
+{
+    std::wstring folder = GetDataFolder() + L"Descriptors\\";
+    CreateFolderPath(folder);
+    return folder;
+}
+
+// All titles of a descriptor but the last get a copy; the last takes the
+// file over when it is one of ours already.
 std::wstring NameDescriptorAfterTitle(const std::wstring& path, const DescriptorRecord& record,
                                       bool lastTitle)
 {
-    size_t slash = path.find_last_of(L"\\/");
-    std::wstring folder = slash == std::wstring::npos ? std::wstring() : path.substr(0, slash + 1);
+    const std::wstring folder = OwnDescriptorFolder();
     std::wstring named = folder + Utf8ToWide(FieldText(record.productId)) + L"_" +
                          Utf8ToWide(FieldText(record.codec)) + L"_" +
                          Utf8ToWide(FieldText(record.userId)) + L".qdh";
     if (IsSamePath(named, path))
         return path;
+    size_t slash = path.find_last_of(L"\\/");
+    bool ours = slash != std::wstring::npos && IsSamePath(path.substr(0, slash + 1), folder);
     bool done = false;
-    if (lastTitle)
+    if (ours && lastTitle)
         done = ::MoveFileExW(path.c_str(), named.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_COPY_ALLOWED) != FALSE;
     if (!done)
         done = ::CopyFileW(path.c_str(), named.c_str(), FALSE) != FALSE;
+    if (!done)
+        LogPrint(L"Fail to copy %s to %s, last error %d\n", path.c_str(), named.c_str(), ::GetLastError());
     return done ? named : path;
 }
 
@@ -67,55 +83,56 @@ void GiveOwnFileNames(CDownloadEntry& entry, const std::vector<CDownloadEntry*>&
 
 } // namespace
 
-bool CDownloadEngine::ImportDescriptor(const std::wstring& path, bool startNow, bool showInList,
-                                       int registryIndex)
+std::vector<DescriptorRecord> ReadDescriptorRecords(const std::wstring& path, bool showError, HWND owner)
 {
-    std::string text = GetCommandLineInformation(path, startNow, m_window);
+    std::vector<DescriptorRecord> titles;
+    std::string text = GetCommandLineInformation(path, showError, owner);
     if (text.empty())
-        return false;
-    std::vector<DescriptorRecord> records(kFirstParseCapacity);
-    int count = ParseDescriptor(text, records.data(), kFirstParseCapacity);
-    if (count > kFirstParseCapacity) {
-        records.resize(static_cast<size_t>(count));
-        count = ParseDescriptor(text, records.data(), count);
-    }
-    if (count > static_cast<int>(records.size()))
-        count = static_cast<int>(records.size());
-
-    std::wstring descriptorPath = path;
-    for (int i = 0; i < count; ++i) {
-        DescriptorRecord record = records[static_cast<size_t>(i)];
+        return titles;
+    CDescriptorParse parse = ParseDescriptorRecords(text);
+    if (parse.capped)
+        LogPrint(L"\"%s\" names more than %d titles: the others are ignored\n", path.c_str(), kMaxDescriptorRecords);
+    for (size_t i = 0; i < parse.records.size(); ++i) {
+        DescriptorRecord& record = parse.records[i];
         RemoveTrailingLineFeeds(record);
-        LookUpTargets(text, i, record);
-        ImportRecord(descriptorPath, record, startNow, showInList, registryIndex, i == count - 1);
+        LookUpTargets(text, static_cast<int>(i), record);
+        if (NamesTitle(record) && AcceptDescriptorRecord(record))
+            titles.push_back(record);
     }
-    if (registryIndex == -1)
-        SaveList();
+    return titles;
+}
+
+bool CDownloadEngine::ImportDescriptor(const std::wstring& path, bool startNow, bool showInList)
+{
+    COperation operation(*this);
+    std::vector<DescriptorRecord> titles = ReadDescriptorRecords(path, startNow, m_window);
+    if (titles.empty()) {
+        // Read, but no title in it: not ours to rename, replace or keep.
+        if (FileExists(path)) {
+            LogPrint(L"\"%s\" is no download descriptor: no title in it\n", path.c_str());
+            m_view.ShowNotice(FormatPlatform(LoadResString(IDS_NOT_A_DESCRIPTOR).c_str(), path.c_str()), 0);
+        }
+        return false;
+    }
+    std::wstring descriptorPath = path;
+    for (size_t i = 0; i < titles.size(); ++i)
+        ImportRecord(descriptorPath, titles[i], startNow, showInList, i + 1 == titles.size());
+    SaveList();
     return true;
 }
 
 bool CDownloadEngine::ImportRecord(std::wstring& descriptorPath, const DescriptorRecord& record,
-                                   bool startNow, bool showInList, int registryIndex, bool lastTitle)
+                                   bool startNow, bool showInList, bool lastTitle)
 {
-    if (!AcceptDescriptorRecord(record))
-        return false;
-
-    // Only the title that was saved under this index comes back; the
-    // descriptor's other titles have sub-keys (and files) of their own.
-    bool restoring = !startNow && registryIndex != -1;
-    CRegKey downloads;
-    if (restoring &&
-        (downloads.Open(HKEY_CURRENT_USER, std::wstring(kSettingsKeyPath) + kDownloadsSubPath, KEY_READ) !=
-             ERROR_SUCCESS ||
-         !CRegKey::Exists(downloads.Get(), EntryKeyName(registryIndex, record))))
-        return false;
-
     for (CDownloadEntry* entry : m_entries) {
         if (!SameTitle(*entry, record))
             continue;
-        if (entry->IsRunning())
+        // The older entry goes unless its transfer or processing still runs.
+        if (InUse(*entry)) {
+            LogPrint(L"\"%s\" is already in progress\n", entry->FinalPath().c_str());
             return false;
-        ::SendMessageW(m_window, UM_CLEAR_DOWNLOAD, 0, reinterpret_cast<LPARAM>(entry));
+        }
+        RemoveEntry(*entry);
         break;
     }
 
@@ -129,21 +146,10 @@ bool CDownloadEngine::ImportRecord(std::wstring& descriptorPath, const Descripto
     std::wstring ownPath = NameDescriptorAfterTitle(descriptorPath, record, lastTitle);
     if (lastTitle)
         descriptorPath = ownPath;
-    auto entry = std::make_unique<CDownloadEntry>(m_window, m_maxAutoRetries, ownPath, folder, record);
-    if (restoring && !LoadEntry(downloads.Get(), registryIndex, *entry))
-        return false;
-    if (!restoring)
-        GiveOwnFileNames(*entry, m_entries);
-
-    CDownloadEntry* added = entry.release();
-    m_entries.insert(m_entries.begin(), added);
-    m_userAlias = Utf8ToWide(added->UserId());
-    m_view.InsertRow(0, *added);
-    // The picture is looked for off this thread; until it comes, the row
-    // shows its placeholder.
-    QueueCoverLook(*added, m_postDownload);
-    if (showInList)
-        m_view.RedrawRow(0, *added);
+    auto entry = std::make_unique<CDownloadEntry>(m_window, m_inbox, m_maxAutoRetries, ownPath, folder, record);
+    GiveOwnFileNames(*entry, m_entries);
+    CDownloadEntry* added = entry.get();
+    AddEntry(std::move(entry), showInList);
     if (startNow) {
         if (CanStartTransfer())
             added->StartTransfer(m_lock.Get());
@@ -152,4 +158,17 @@ bool CDownloadEngine::ImportRecord(std::wstring& descriptorPath, const Descripto
         RefreshCaption();
     }
     return true;
+}
+
+void CDownloadEngine::AddEntry(std::unique_ptr<CDownloadEntry> entry, bool showInList)
+{
+    CDownloadEntry* added = entry.release();
+    m_entries.insert(m_entries.begin(), added);
+    m_userAlias = Utf8ToWide(added->UserId());
+    m_view.InsertRow(0, *added);
+    // The picture is looked for off this thread; until it comes, the row
+    // shows its placeholder.
+    m_postDownload->AddCoverLook(*added);
+    if (showInList)
+        m_view.RedrawRow(0, *added);
 }

@@ -7,7 +7,9 @@
 #include "app/web_address.h"
 #include "download/download_entry.h"
 #include "download/download_persistence.h"
+#include "download/cover_images.h"
 #include "download/post_download.h"
+#include "download/post_download_queue.h"
 #include "download/resume_record.h"
 #include "download/window_messages.h"
 #include "win/resources.h"
@@ -18,17 +20,59 @@
 #include <algorithm>
 
 CDownloadEngine::CDownloadEngine(HWND window, IDownloadListView& view)
-    : m_window(window), m_view(view), m_lock(::CreateMutexW(nullptr, FALSE, nullptr))
+    : m_window(window), m_view(view), m_lock(::CreateMutexW(nullptr, FALSE, nullptr)),
+      m_postDownload(std::make_unique<CPostDownloadQueue>(window))
 {
     m_maxAutoRetries = GetMaxAutoDownloads();
 }
 
 CDownloadEngine::~CDownloadEngine()
 {
-    WaitForPostDownload();
-    for (CDownloadEntry* entry : m_entries) {
+    for (CDownloadEntry* entry : m_entries)
         entry->StopKeepingData();
+    m_postDownload->Finish();
+    for (CDownloadEntry* entry : m_entries)
         delete entry;
+}
+
+CDownloadEngine::COperation::COperation(CDownloadEngine& engine) : m_engine(engine)
+{
+    ++m_engine.m_operations;
+}
+
+CDownloadEngine::COperation::~COperation()
+{
+    if (m_engine.m_operations == 1)
+        m_engine.RunDeferred();
+    --m_engine.m_operations;
+}
+
+// What waited for the operations in progress: removals, imports, closing.
+// Runs as the last operation ends (still counted, so that nothing it does
+// defers itself again).
+void CDownloadEngine::RunDeferred()
+{
+    try {
+        std::vector<LPARAM> removals;
+        removals.swap(m_deferredRemovals);
+        for (LPARAM id : removals) {
+            CDownloadEntry* entry = Find(id);
+            if (entry && !InUse(*entry)) {
+                RemoveEntry(*entry);
+                RefreshCaption();
+                SaveList();
+            }
+        }
+        if (m_importsDeferred) {
+            m_importsDeferred = false;
+            ::PostMessageW(m_window, UM_IMPORT_DESCRIPTOR, 0, 0);
+        }
+        if (m_closeDeferred) {
+            m_closeDeferred = false;
+            ::PostMessageW(m_window, WM_COMMAND, IDCANCEL, 0);
+        }
+    } catch (...) {
+        LogPrint(L"Unhandled exception in CDownloadEngine::RunDeferred()\n");
     }
 }
 
@@ -38,10 +82,21 @@ int CDownloadEngine::IndexOf(const CDownloadEntry* entry) const
     return found == m_entries.end() ? -1 : static_cast<int>(found - m_entries.begin());
 }
 
-CDownloadEntry* CDownloadEngine::EntryFrom(LPARAM lParam) const
+CDownloadEntry* CDownloadEngine::Find(LPARAM id) const
 {
-    auto* entry = reinterpret_cast<CDownloadEntry*>(lParam);
-    return IndexOf(entry) >= 0 ? entry : nullptr;
+    auto found = std::find_if(m_entries.begin(), m_entries.end(),
+                              [id](const CDownloadEntry* entry) { return entry->Id() == id; });
+    return found == m_entries.end() ? nullptr : *found;
+}
+
+bool CDownloadEngine::InUse(const CDownloadEntry& entry) const
+{
+    return entry.IsRunning() || entry.Flags().processing || m_postDownload->Holds(entry.Id());
+}
+
+bool CDownloadEngine::PostDownloadBusy() const
+{
+    return m_postDownload->Busy();
 }
 
 DWORD CDownloadEngine::MaxDownloads() const
@@ -64,13 +119,19 @@ bool CDownloadEngine::CanStartTransfer()
 
 void CDownloadEngine::StartNext()
 {
+    if (m_closing || m_restoring)
+        return;
+    COperation operation(*this);
     int running = RunningCount();
     int limit = static_cast<int>(MaxDownloads());
-    int started = 0;
-    for (size_t i = 0; running < limit && started < limit - running && i < m_entries.size(); ++i) {
-        CDownloadEntry* entry = m_entries[i];
-        if (!entry->IsRunning() && entry->Flags().waiting && entry->StartTransfer(m_lock.Get()))
-            ++started;
+    // A snapshot: starting a transfer waits for its old worker.
+    std::vector<LPARAM> ids;
+    for (CDownloadEntry* entry : m_entries)
+        ids.push_back(entry->Id());
+    for (size_t i = 0; running < limit && i < ids.size(); ++i) {
+        CDownloadEntry* entry = Find(ids[i]);
+        if (entry && !entry->IsRunning() && entry->Flags().waiting && entry->StartTransfer(m_lock.Get()))
+            ++running;
     }
     RefreshCaption();
 }
@@ -96,51 +157,73 @@ void CDownloadEngine::Redraw(CDownloadEntry& entry)
 
 void CDownloadEngine::QueueDescriptor(const std::wstring& path, bool startNow)
 {
-    wchar_t* copy = new (std::nothrow) wchar_t[path.size() + 1];
-    if (copy == nullptr)
+    m_inbox.AddDescriptor(CDescriptorRequest{path, startNow});
+    ::PostMessageW(m_window, UM_IMPORT_DESCRIPTOR, 0, 0);
+}
+
+// One descriptor per wake-up, the next one woken anew: a burst of hand-overs
+// never keeps the window from its other messages for long.
+void CDownloadEngine::ImportWaiting(const COperation& operation)
+{
+    if (m_closing)
         return;
-    wcscpy(copy, path.c_str());
-    if (!::PostMessageW(m_window, UM_IMPORT_DESCRIPTOR, startNow ? 1 : 0, reinterpret_cast<LPARAM>(copy)))
-        delete[] copy;
+    if (operation.Nested() || m_restoring) {
+        m_importsDeferred = true;
+        return;
+    }
+    CDescriptorRequest request;
+    if (!m_inbox.TakeDescriptor(request))
+        return;
+    ::PostMessageW(m_window, UM_IMPORT_DESCRIPTOR, 0, 0);
+    ImportDescriptor(request.path, request.startNow, true);
+}
+
+void CDownloadEngine::OnShowNotice()
+{
+    CNotice notice;
+    if (m_inbox.TakeNotice(notice))
+        m_view.ShowNotice(notice.text, notice.helpStringId);
 }
 
 bool CDownloadEngine::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam, LRESULT& result)
 {
+    COperation operation(*this);
+    return Dispatch(message, wParam, lParam, result, operation);
+}
+
+bool CDownloadEngine::Dispatch(UINT message, WPARAM wParam, LPARAM lParam, LRESULT& result,
+                               const COperation& operation)
+{
     result = 0;
-    if (message == UM_IMPORT_DESCRIPTOR) {
-        std::unique_ptr<wchar_t[]> path(reinterpret_cast<wchar_t*>(lParam));
-        if (path)
-            ImportDescriptor(path.get(), wParam != 0, true, -1);
+    switch (message) {
+    case UM_IMPORT_DESCRIPTOR:
+        ImportWaiting(operation);
         return true;
-    }
-    if (message == UM_SHOW_NOTICE) {
-        std::unique_ptr<wchar_t[]> text(reinterpret_cast<wchar_t*>(lParam));
-        if (text)
-            m_view.ShowNotice(text.get(), static_cast<UINT>(wParam));
+    case UM_SHOW_NOTICE:
+        OnShowNotice();
         return true;
-    }
-    if (message == UM_POST_DOWNLOAD_FINISHED) {
+    case UM_POST_DOWNLOAD_FINISHED:
         OnPostDownloadFinished();
         return true;
-    }
-    if (message == WM_COPYDATA) {
+    case WM_COPYDATA:
         result = OnCopyData(reinterpret_cast<const COPYDATASTRUCT*>(lParam));
         return true;
-    }
-    if (message == WM_DROPFILES) {
+    case WM_DROPFILES:
         OnDropFiles(reinterpret_cast<HDROP>(wParam));
         return true;
-    }
-    if (message == WM_TIMER) {
-        CDownloadEntry* entry = EntryFrom(static_cast<LPARAM>(wParam));
+    case WM_TIMER: {
+        CDownloadEntry* entry = Find(static_cast<LPARAM>(wParam));
         if (entry)
             OnTimer(*entry);
         return entry != nullptr;
     }
+    default:
+        break;
+    }
     if (message < UM_ENTRY_UPDATE || message > UM_RETRY_DOWNLOAD)
         return false;
 
-    CDownloadEntry* entry = EntryFrom(lParam);
+    CDownloadEntry* entry = Find(lParam);
     if (entry == nullptr) {
         result = message == UM_CLEAR_DOWNLOAD ? 0 : -1;
         return true;
@@ -160,7 +243,7 @@ bool CDownloadEngine::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam, 
         OnPause(*entry);
         break;
     case UM_CLEAR_DOWNLOAD:
-        OnClear(*entry);
+        OnClear(*entry, operation);
         break;
     case UM_RESUME_DOWNLOAD:
         OnResume(*entry, wParam != 0);
@@ -190,36 +273,67 @@ bool CDownloadEngine::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam, 
     return true;
 }
 
+namespace {
+
+// The user paused or cancelled it; a failure its worker reports after that
+// changes nothing.
+bool StoppedByUser(const CDownloadEntry& entry)
+{
+    CDownloadEntry::CFlags flags = entry.Flags();
+    return !flags.error && (flags.paused || flags.cancelled);
+}
+
+// A finished title, or one being processed, has nothing left to cancel,
+// pause or resume.
+bool PastTransfer(const CDownloadEntry& entry)
+{
+    CDownloadEntry::CFlags flags = entry.Flags();
+    return flags.processing || flags.downloaded;
+}
+
+} // namespace
+
 void CDownloadEngine::OnCancel(CDownloadEntry& entry)
 {
-    if (m_exiting)
+    if (m_closing || PastTransfer(entry) || m_postDownload->Holds(entry.Id()))
         return;
-    try {
-        if (!m_view.AskYesNo(IDS_CONFIRM_CANCEL) || m_exiting)
-            return;
-        HCURSOR previous = ::SetCursor(::LoadCursorW(nullptr, IDC_WAIT));
-        entry.Cancel();
-        ::SetCursor(previous);
-        Redraw(entry);
-        SaveList();
-        StartNext();
-    } catch (...) {
-        LogPrint(L"Unhandled exception in CQDHelperDirectDlg::OnCancelDownload()\n");
-    }
+    if (!m_view.AskYesNo(IDS_CONFIRM_CANCEL) || m_closing)
+        return;
+    // The transfer may have ended while the question was open. The entry
+    // itself is still there: removals wait for this operation.
+    if (PastTransfer(entry) || m_postDownload->Holds(entry.Id()))
+        return;
+    ::KillTimer(m_window, entry.Id());
+    HCURSOR previous = ::SetCursor(::LoadCursorW(nullptr, IDC_WAIT));
+    entry.Cancel();
+    ::SetCursor(previous);
+    Redraw(entry);
+    SaveList();
+    StartNext();
 }
 
 void CDownloadEngine::OnPause(CDownloadEntry& entry)
 {
+    if (m_closing || PastTransfer(entry) || m_postDownload->Holds(entry.Id()))
+        return;
+    ::KillTimer(m_window, entry.Id());
     entry.Pause();
     RefreshCaption();
     Redraw(entry);
+    SaveList();
     StartNext();
 }
 
-void CDownloadEngine::OnClear(CDownloadEntry& entry)
+void CDownloadEngine::OnClear(CDownloadEntry& entry, const COperation& operation)
 {
-    ::KillTimer(m_window, reinterpret_cast<UINT_PTR>(&entry));
-    DeleteResumeRecord(entry.Record(), entry.PartialPath());
+    if (InUse(entry)) {
+        LogPrint(L"\"%s\" is still in progress and stays in the list\n", entry.FinalPath().c_str());
+        return;
+    }
+    if (operation.Nested()) {
+        m_deferredRemovals.push_back(entry.Id());
+        return;
+    }
     RemoveEntry(entry);
     RefreshCaption();
     SaveList();
@@ -230,15 +344,36 @@ void CDownloadEngine::RemoveEntry(CDownloadEntry& entry)
     int index = IndexOf(&entry);
     if (index < 0)
         return;
+    ::KillTimer(m_window, entry.Id());
+    DeleteResumeRecord(entry.Record(), entry.PartialPath());
     m_view.RemoveRow(index, entry);
     m_entries.erase(m_entries.begin() + index);
-    entry.StopKeepingData();
-    delete &entry;
+    // Its pictures go with it, unless another entry shows the same title.
+    const std::string productId = entry.ProductId();
+    if (std::none_of(m_entries.begin(), m_entries.end(),
+                     [&](const CDownloadEntry* other) { return other->ProductId() == productId; }))
+        DeleteCoverImages(productId);
+    DeleteEntry(&entry);
+}
+
+void CDownloadEngine::DeleteEntry(CDownloadEntry* entry)
+{
+    entry->StopKeepingData();
+    delete entry;
 }
 
 void CDownloadEngine::OnResume(CDownloadEntry& entry, bool automatic)
 {
-    ::KillTimer(m_window, reinterpret_cast<UINT_PTR>(&entry));
+    // A second click, or a retry timer that fired after the user acted,
+    // finds the entry already running, queued, paused or cancelled.
+    if (m_closing || entry.IsRunning() || PastTransfer(entry) || m_postDownload->Holds(entry.Id()))
+        return;
+    CDownloadEntry::CFlags flags = entry.Flags();
+    if (automatic && !(flags.error && !flags.cancelled))
+        return;
+    if (!automatic && flags.waiting)
+        return;
+    ::KillTimer(m_window, entry.Id());
     if (!CanStartTransfer())
         entry.Queue();
     else
@@ -248,7 +383,11 @@ void CDownloadEngine::OnResume(CDownloadEntry& entry, bool automatic)
 
 void CDownloadEngine::OnFailed(CDownloadEntry& entry)
 {
-    ::KillTimer(m_window, reinterpret_cast<UINT_PTR>(&entry));
+    if (StoppedByUser(entry)) {
+        entry.WaitForWorker();
+        return;
+    }
+    ::KillTimer(m_window, entry.Id());
     entry.MarkFailed();
     RefreshCaption();
     Redraw(entry);
@@ -258,22 +397,56 @@ void CDownloadEngine::OnFailed(CDownloadEntry& entry)
 
 void CDownloadEngine::OnRetry(CDownloadEntry& entry)
 {
+    if (m_closing || StoppedByUser(entry)) {
+        entry.WaitForWorker();
+        return;
+    }
     entry.MarkRetryWaiting();
     RefreshCaption();
     Redraw(entry);
     DWORD period = GetSetting(Settings::RetryPeriod);
-    ::SetTimer(m_window, reinterpret_cast<UINT_PTR>(&entry), (period < 1 ? 1 : period) * 1000, nullptr);
+    ::SetTimer(m_window, entry.Id(), (period < 1 ? 1 : period) * 1000, nullptr);
+    StartNext();
 }
 
 void CDownloadEngine::OnTimer(CDownloadEntry& entry)
 {
     if (entry.Flags().processing) {
         entry.AdvanceAnimation();
-        ::SendMessageW(m_window, UM_ENTRY_UPDATE, 0, reinterpret_cast<LPARAM>(&entry));
+        Redraw(entry);
         return;
     }
-    ::KillTimer(m_window, reinterpret_cast<UINT_PTR>(&entry));
-    ::PostMessageW(m_window, UM_RESUME_DOWNLOAD, 1, reinterpret_cast<LPARAM>(&entry));
+    ::KillTimer(m_window, entry.Id());
+    ::PostMessageW(m_window, UM_RESUME_DOWNLOAD, 1, entry.Id());
+}
+
+void CDownloadEngine::OnTransferDone(CDownloadEntry& entry)
+{
+    // Taken already while the window closed, or posted by no transfer of ours.
+    if (m_postDownload->Holds(entry.Id()) || !entry.Flags().processing)
+        return;
+    // The processing animation runs until the worker has finished.
+    ::SetTimer(m_window, entry.Id(), 250, nullptr);
+    m_postDownload->AddTitle(entry);
+    RefreshCaption();
+    StartNext();
+}
+
+void CDownloadEngine::OnPostDownloadFinished()
+{
+    for (const CFinishedTitle& finished : m_postDownload->TakeFinished()) {
+        CDownloadEntry* entry = Find(finished.entryId);
+        if (entry == nullptr)
+            continue;
+        ::KillTimer(m_window, entry->Id());
+        if (finished.isTitle)
+            entry->MarkCompleted();
+        else
+            entry->MarkFailed();
+        Redraw(*entry);
+    }
+    SaveList();
+    StartNext();
 }
 
 void CDownloadEngine::OnFind(CDownloadEntry& entry)

@@ -2,9 +2,16 @@
 // The download window's engine: the list of entries, the limit on running
 // transfers, the user's actions, automatic retries, the post-download worker,
 // persistence of the list. It runs on the window's thread and reacts to the
-// window's messages; workers report to it only by messages.
+// window's messages; workers report to it only by messages that name an
+// entry by its id.
+//
+// An entry is deleted only when nothing uses it: not while its transfer or
+// its post-download job runs, and not while an operation of the engine is
+// in progress further up the stack (a Yes/No box, a wait for a worker):
+// such a removal, and any import, waits until that operation has ended.
 #include "download/descriptor_record.h"
 #include "download/download_list_view.h"
+#include "download/engine_inbox.h"
 #include "win/scoped_handle.h"
 
 #include <memory>
@@ -12,6 +19,8 @@
 #include <vector>
 
 class CDownloadEntry;
+class CPostDownloadQueue;
+struct CSavedDownload;
 
 class CDownloadEngine {
 public:
@@ -32,39 +41,64 @@ public:
     // WM_COPYDATA, WM_DROPFILES). True when handled; result set.
     bool HandleMessage(UINT message, WPARAM wParam, LPARAM lParam, LRESULT& result);
 
-    // Copies the path and posts it to the window for import.
+    // Queues the path for import and wakes the window; any thread.
     void QueueDescriptor(const std::wstring& path, bool startNow);
-    bool ImportDescriptor(const std::wstring& path, bool startNow, bool showInList, int registryIndex);
+    bool ImportDescriptor(const std::wstring& path, bool startNow, bool showInList);
     void StartNext();
     bool CanStartTransfer();
     int RunningCount() const;
-    // Post-download work has started and not yet reported its end.
-    bool PostDownloadBusy() const { return m_postDownloadBusy; }
+    // Post-download work is queued or running.
+    bool PostDownloadBusy() const;
     DWORD MaxDownloads() const;
 
     const std::vector<CDownloadEntry*>& Entries() const { return m_entries; }
+    // The entry with that id, or null when there is none (any more).
+    CDownloadEntry* Find(LPARAM id) const;
     // The customer of the latest descriptor; it outlives the rows.
     const std::wstring& UserAlias() const { return m_userAlias; }
     HANDLE TransferLock() const { return m_lock.Get(); }
     DWORD MaxAutoRetries() const { return m_maxAutoRetries; }
 
     // Saves the list: new sub-keys first, then the stale ones go, so that an
-    // interruption at any moment leaves a readable list.
+    // interruption at any moment leaves a readable list. Nothing is saved
+    // while the list is being restored.
     void SaveList();
 
 private:
+    // Counts the engine's operations in progress; the last one to end runs
+    // what waited for it.
+    class COperation {
+    public:
+        explicit COperation(CDownloadEngine& engine);
+        ~COperation();
+        COperation(const COperation&) = delete;
+        COperation& operator=(const COperation&) = delete;
+        // Another operation is in progress further up the stack.
+        bool Nested() const { return m_engine.m_operations > 1; }
+
+    private:
+        CDownloadEngine& m_engine;
+    };
+
+    bool Dispatch(UINT message, WPARAM wParam, LPARAM lParam, LRESULT& result, const COperation& operation);
     int IndexOf(const CDownloadEntry* entry) const;
-    CDownloadEntry* EntryFrom(LPARAM lParam) const;
     void Redraw(CDownloadEntry& entry);
     void RefreshCaption();
+    // Its transfer or post-download job still uses it.
+    bool InUse(const CDownloadEntry& entry) const;
     void RemoveEntry(CDownloadEntry& entry);
+    void DeleteEntry(CDownloadEntry* entry);
+    void RunDeferred();
+    void ImportWaiting(const COperation& operation);
     // descriptorPath follows the file when the last title takes it over.
     bool ImportRecord(std::wstring& descriptorPath, const DescriptorRecord& record, bool startNow,
-                      bool showInList, int registryIndex, bool lastTitle);
+                      bool showInList, bool lastTitle);
+    void RestoreSaved(const CSavedDownload& saved);
+    void AddEntry(std::unique_ptr<CDownloadEntry> entry, bool showInList);
 
     void OnCancel(CDownloadEntry& entry);
     void OnPause(CDownloadEntry& entry);
-    void OnClear(CDownloadEntry& entry);
+    void OnClear(CDownloadEntry& entry, const COperation& operation);
     void OnResume(CDownloadEntry& entry, bool automatic);
     void OnFailed(CDownloadEntry& entry);
     void OnRetry(CDownloadEntry& entry);
@@ -72,19 +106,25 @@ private:
     void OnFind(CDownloadEntry& entry);
     void OnTimer(CDownloadEntry& entry);
     void OnPostDownloadFinished();
+    void OnShowNotice();
     LRESULT OnCopyData(const COPYDATASTRUCT* data);
     void OnDropFiles(HDROP drop);
-    void StartPostDownload(CDownloadEntry& entry);
-    void WaitForPostDownload();
 
     HWND m_window;
     IDownloadListView& m_view;
     std::vector<CDownloadEntry*> m_entries;
     CHandle m_lock;
     DWORD m_maxAutoRetries = 0;
-    CHandle m_postDownload;
-    bool m_postDownloadBusy = false;
-    bool m_exiting = false;
+    CEngineInbox m_inbox;
+    std::unique_ptr<CPostDownloadQueue> m_postDownload;
+    int m_operations = 0;
+    std::vector<LPARAM> m_deferredRemovals;
+    bool m_importsDeferred = false;
+    bool m_closeDeferred = false;
+    bool m_closing = false;
+    bool m_restoring = false;
+    // Saved sub-keys that could not be restored now: kept for a later start.
+    std::vector<std::wstring> m_keptKeys;
     std::wstring m_caption;
     std::wstring m_userAlias;
 };

@@ -2,8 +2,10 @@
 
 #include "app/log.h"
 #include "app/resource_ids.h"
+#include "download/engine_inbox.h"
 #include "download/entry_naming.h"
 #include "download/window_messages.h"
+#include "download/window_notice.h"
 #include "titles/title_summary.h"
 #include "win/shell_folders.h"
 #include "win/message_wait.h"
@@ -17,11 +19,15 @@ namespace {
 // Longer display titles are cut, with an ellipsis.
 constexpr size_t kMaxInfoChars = 1024;
 
+// Far above the window's own timer ids, which share the number space.
+std::atomic<LPARAM> g_nextEntryId{0x10000};
+
 } // namespace
 
-CDownloadEntry::CDownloadEntry(HWND window, DWORD maxAutoRetries, std::wstring descriptorPath,
-                               std::wstring downloadFolder, const DescriptorRecord& record)
-    : m_window(window), m_maxAutoRetries(maxAutoRetries),
+CDownloadEntry::CDownloadEntry(HWND window, CEngineInbox& inbox, DWORD maxAutoRetries,
+                               std::wstring descriptorPath, std::wstring downloadFolder,
+                               const DescriptorRecord& record)
+    : m_window(window), m_inbox(inbox), m_id(g_nextEntryId++), m_maxAutoRetries(maxAutoRetries),
       m_descriptorPath(std::move(descriptorPath)), m_record(record)
 {
     m_downloadFolder = downloadFolder;
@@ -74,7 +80,12 @@ void CDownloadEntry::SetInfoText(const std::wstring& text)
 void CDownloadEntry::Update()
 {
     if (m_window)
-        ::SendMessageW(m_window, UM_ENTRY_UPDATE, 0, reinterpret_cast<LPARAM>(this));
+        ::SendMessageW(m_window, UM_ENTRY_UPDATE, 0, m_id);
+}
+
+void CDownloadEntry::Notify(const std::wstring& text, UINT helpStringId) const
+{
+    PostNotice(m_window, m_inbox, CNotice{text, helpStringId});
 }
 
 void CDownloadEntry::SetStatusString(const std::wstring& text)
@@ -150,11 +161,8 @@ void CDownloadEntry::WaitForWorker()
 {
     if (!m_thread)
         return;
-    HANDLE worker = m_thread.Get();
-    WaitDispatchingMessages(worker);
-    // A message handled meanwhile may already have closed it, or started a
-    // new worker that now owns the handle.
-    if (m_thread.Get() == worker && ::WaitForSingleObject(worker, 0) == WAIT_OBJECT_0)
+    WaitHandlingSentMessages(m_thread.Get());
+    if (::WaitForSingleObject(m_thread.Get(), 0) == WAIT_OBJECT_0)
         m_thread.Close();
 }
 
@@ -164,9 +172,6 @@ bool CDownloadEntry::StartTransfer(HANDLE lock)
     m_waiting = false;
     Update();
     WaitForWorker();
-    // A message handled while waiting may have started it already.
-    if (IsRunning())
-        return true;
     DWORD id = 0;
     HANDLE thread = ::CreateThread(nullptr, 0, &CDownloadEntry::TransferThread, this,
                                    CREATE_SUSPENDED, &id);
@@ -193,7 +198,9 @@ void CDownloadEntry::Queue()
 
 void CDownloadEntry::Pause()
 {
+    // A pause during the wait for an automatic retry ends that wait.
     m_paused = true;
+    m_error = false;
     m_waiting = false;
     Update();
     WaitForWorker();

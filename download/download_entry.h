@@ -15,9 +15,12 @@
 #include <mutex>
 #include <string>
 
+class CEngineInbox;
+
 class CDownloadEntry : public IQDM_DownloadProgress, public IQDMDownloadStatus {
 public:
-    CDownloadEntry(HWND window, DWORD maxAutoRetries, std::wstring descriptorPath,
+    // inbox (the engine's) takes the notices of the entry's workers.
+    CDownloadEntry(HWND window, CEngineInbox& inbox, DWORD maxAutoRetries, std::wstring descriptorPath,
                    std::wstring downloadFolder, const DescriptorRecord& record);
     virtual ~CDownloadEntry();
     CDownloadEntry(const CDownloadEntry&) = delete;
@@ -33,6 +36,14 @@ public:
     void MarkRetryWaiting();
     void MarkCompleted();
     bool IsRunning() const;
+    // Waits until the transfer thread has ended, handling only sent messages.
+    void WaitForWorker();
+    // The number that names the entry in the window's messages and timers:
+    // never a pointer, never reused while the process runs.
+    LPARAM Id() const { return m_id; }
+    // A notice for the user from any thread: shown by the window from its
+    // own message loop; the caller does not wait for it.
+    void Notify(const std::wstring& text, UINT helpStringId = 0) const;
     // Stops a running transfer as a pause does, keeping the partial file and
     // its resume record, without touching the row: used when the window closes.
     void StopKeepingData();
@@ -99,7 +110,6 @@ public:
 private:
     friend class CEntryTransfer;
     static DWORD WINAPI TransferThread(void* entry);
-    void WaitForWorker();
     void MarkError(bool final);
     void Update();
     void SetStatusString(const std::wstring& text);
@@ -109,6 +119,8 @@ private:
     void SetInfoText(const std::wstring& text);
 
     HWND m_window;
+    CEngineInbox& m_inbox;
+    const LPARAM m_id;
     DWORD m_maxAutoRetries;
     std::atomic<int> m_autoRetriesUsed{0};
     std::wstring m_infoText;

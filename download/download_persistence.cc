@@ -6,6 +6,7 @@
 #include "win/text.h"
 
 #include <cstdlib>
+#include <algorithm>
 #include <set>
 
 const wchar_t kDownloadsSubPath[] = L"\\Downloads";
@@ -56,10 +57,16 @@ bool SaveEntry(HKEY downloads, int index, const CDownloadEntry& entry)
     return true;
 }
 
-bool LoadEntry(HKEY downloads, int index, CDownloadEntry& entry)
+std::wstring TitleOfKeyName(const std::wstring& keyName)
+{
+    size_t underscore = keyName.find(L'_');
+    return underscore == std::wstring::npos ? std::wstring() : keyName.substr(underscore + 1);
+}
+
+bool LoadEntry(HKEY downloads, const std::wstring& keyName, CDownloadEntry& entry)
 {
     CRegKey key;
-    if (key.Open(downloads, EntryKeyName(index, entry.Record()), KEY_READ) != ERROR_SUCCESS)
+    if (key.Open(downloads, keyName, KEY_READ) != ERROR_SUCCESS)
         return false;
     CDownloadEntry::CProgress progress = entry.Progress();
     ReadDword(key, L"Total Bytes", progress.totalBytes);
@@ -94,17 +101,25 @@ bool LoadEntry(HKEY downloads, int index, CDownloadEntry& entry)
     return true;
 }
 
-bool SaveDownloadList(const std::vector<CDownloadEntry*>& entries)
+bool SaveDownloadList(const std::vector<CDownloadEntry*>& entries, std::vector<std::wstring>& kept)
 {
     CRegKey downloads;
     if (downloads.Create(HKEY_CURRENT_USER, DownloadsKeyPath(), KEY_READ | KEY_WRITE) != ERROR_SUCCESS)
         return false;
     std::set<std::wstring> written;
+    std::set<std::wstring> titles;
     int index = 1;
     for (auto entry = entries.rbegin(); entry != entries.rend(); ++entry, ++index) {
+        std::wstring name = EntryKeyName(index, (*entry)->Record());
         if (SaveEntry(downloads.Get(), index, **entry))
-            written.insert(EntryKeyName(index, (*entry)->Record()));
+            written.insert(name);
+        titles.insert(TitleOfKeyName(name));
     }
+    // A kept sub-key stays until its title is in the list again.
+    kept.erase(std::remove_if(kept.begin(), kept.end(),
+                              [&](const std::wstring& name) { return titles.count(TitleOfKeyName(name)) != 0; }),
+               kept.end());
+    written.insert(kept.begin(), kept.end());
     std::vector<std::wstring> existing;
     downloads.EnumSubKeyNames(existing);
     for (const std::wstring& name : existing) {
@@ -118,17 +133,29 @@ std::vector<CSavedDownload> ReadSavedDownloads()
 {
     std::vector<CSavedDownload> saved;
     CRegKey downloads;
-    if (downloads.Create(HKEY_CURRENT_USER, DownloadsKeyPath(), KEY_READ | KEY_WRITE) != ERROR_SUCCESS)
+    if (downloads.Open(HKEY_CURRENT_USER, DownloadsKeyPath(), KEY_READ) != ERROR_SUCCESS)
         return saved;
     std::vector<std::wstring> names;
     downloads.EnumSubKeyNames(names);
     for (const std::wstring& name : names) {
         CRegKey key;
-        std::wstring path;
+        CSavedDownload download;
+        download.index = _wtoi(name.c_str());
+        download.keyName = name;
         if (key.Open(downloads.Get(), name, KEY_READ) != ERROR_SUCCESS ||
-            key.ReadString(L"QDH File", path, 260) != ERROR_SUCCESS)
+            key.ReadString(L"QDH File", download.descriptorPath, 260) != ERROR_SUCCESS)
             continue;
-        saved.push_back(CSavedDownload{_wtoi(name.c_str()), path});
+        key.ReadString(L"File", download.finalPath, 260);
+        saved.push_back(std::move(download));
     }
+    // By number, not by name: "10_..." comes after "9_...".
+    std::stable_sort(saved.begin(), saved.end(),
+                     [](const CSavedDownload& a, const CSavedDownload& b) { return a.index < b.index; });
+    std::set<std::wstring> titles;
+    saved.erase(std::remove_if(saved.begin(), saved.end(),
+                               [&](const CSavedDownload& download) {
+                                   return !titles.insert(TitleOfKeyName(download.keyName)).second;
+                               }),
+                saved.end());
     return saved;
 }

@@ -13,16 +13,23 @@ extern const wchar_t kDownloadsSubPath[];
 
 std::wstring EntryKeyName(int index, const DescriptorRecord& record);
 bool SaveEntry(HKEY downloads, int index, const CDownloadEntry& entry);
-bool LoadEntry(HKEY downloads, int index, CDownloadEntry& entry);
+bool LoadEntry(HKEY downloads, const std::wstring& keyName, CDownloadEntry& entry);
+// The title part of a sub-key's name, after its index: two sub-keys with
+// the same title part name the same title.
+std::wstring TitleOfKeyName(const std::wstring& keyName);
 
 // Writes the entries (bottom row first, as index 1) and then removes the
-// sub-keys that no longer name an entry. False when nothing could be saved.
-bool SaveDownloadList(const std::vector<CDownloadEntry*>& entries);
+// sub-keys that no longer name an entry, except those named in kept whose
+// title no entry has. False when nothing could be saved.
+bool SaveDownloadList(const std::vector<CDownloadEntry*>& entries, std::vector<std::wstring>& kept);
 
-// Each saved sub-key as (registry index, descriptor path), in the order the
-// registry enumerates them.
+// Each saved sub-key with its descriptor path and final file, in saved
+// order (index 1, the bottom row, first). Of several sub-keys of one title,
+// which an interrupted save can leave, only the first is read.
 struct CSavedDownload {
-    int index;
+    int index = 0;
+    std::wstring keyName;
     std::wstring descriptorPath;
+    std::wstring finalPath;
 };
 std::vector<CSavedDownload> ReadSavedDownloads();

@@ -11,7 +11,6 @@
 #include "download/qdm_internet_request.h"
 #include "download/resume_record.h"
 #include "download/window_messages.h"
-#include "download/window_notice.h"
 #include "win/resources.h"
 #include "win/text.h"
 
@@ -41,7 +40,7 @@ private:
     void OtherFailure(const std::wstring& errorText);
     bool ScheduleRetry();
     void ShowError(const std::wstring& text);
-    void Post(UINT message) { ::PostMessageW(m_entry.m_window, message, 0, reinterpret_cast<LPARAM>(&m_entry)); }
+    void Post(UINT message) { ::PostMessageW(m_entry.m_window, message, 0, m_entry.Id()); }
 
     CDownloadEntry& m_entry;
     std::wstring m_url;
@@ -112,6 +111,9 @@ void CEntryTransfer::Run()
     if (result == kTransferComplete && !::FlushFileBuffers(m_file.Get()))
         LogPrint(L"Cannot flush \"%s\" to the disk. Error %d\n", m_entry.m_partialPath.c_str(), ::GetLastError());
     m_file.Close();
+    // The user's pause or cancel wins over a failure that followed it.
+    if (result != kTransferComplete && result != kTransferServerText && StopRequested())
+        result = kTransferStopped;
 
     switch (result) {
     case kTransferComplete:
@@ -174,7 +176,10 @@ bool CEntryTransfer::OpenPartialFile(DWORD offset)
         size_t placeholder = message.find(L"%1");
         if (placeholder != std::wstring::npos)
             message.replace(placeholder, 2, path);
+        // The row says why and offers Retry, instead of looking busy.
+        m_entry.SetStatusString(message);
         ShowError(message);
+        Post(UM_DOWNLOAD_FAILED);
         return false;
     }
     if (offset > 0)
@@ -257,7 +262,7 @@ void CEntryTransfer::CorruptTitle()
     m_entry.SetStatus(IDS_CORRUPT_TITLE);
     // Told before the row is marked failed: the window shows the notice
     // from its own loop, not from inside its wait for this thread.
-    SendNoticeToWindow(m_entry.m_window, LoadResString(IDS_CORRUPT_TITLE));
+    m_entry.Notify(LoadResString(IDS_CORRUPT_TITLE));
     Post(UM_DOWNLOAD_FAILED);
 }
 
@@ -265,8 +270,15 @@ void CEntryTransfer::Stopped()
 {
     if (m_entry.m_paused)
         m_entry.SetStatusText(L"Download paused");
-    else
+    else if (m_entry.m_cancelled)
         m_entry.SetStatus(IDS_STATUS_CANCELLED_CLEANUP);
+    else {
+        // Nobody stopped it: the proxy's credentials were not given. That
+        // is no passing failure to retry by itself, but the user may.
+        LogPrint(L"No credentials were given for the proxy: the download stops\n");
+        m_entry.SetStatusString(LoadResString(IDS_CREDENTIALS_CANCELLED));
+        Post(UM_DOWNLOAD_FAILED);
+    }
 }
 
 // The server's page is shown. What an earlier transfer stored stays, with
@@ -322,13 +334,15 @@ void CEntryTransfer::OtherFailure(const std::wstring& errorText)
         OfferBrowserDownload(m_entry.m_window, m_url);
         return;
     }
-    SendNoticeToWindow(m_entry.m_window, LoadResString(IDS_CONNECTION_INTERRUPTED));
+    m_entry.Notify(LoadResString(IDS_CONNECTION_INTERRUPTED));
     m_entry.SetStatus(IDS_STATUS_ERROR_CLEANUP);
 }
 
 // Asks the window for an automatic retry while the limits allow one.
 bool CEntryTransfer::ScheduleRetry()
 {
+    if (StopRequested())
+        return false;
     DWORD retryCount = RetryCount(m_entry.m_maxAutoRetries);
     if (static_cast<DWORD>(m_entry.m_retryStreak) >= retryCount ||
         static_cast<DWORD>(m_entry.m_autoRetriesUsed) >= m_entry.m_maxAutoRetries)

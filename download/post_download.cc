@@ -51,7 +51,7 @@ void Report(const CDownloadEntry& entry, const wchar_t* target, bool succeeded, 
             break;
         text.replace(at, 2, value);
     }
-    SendNoticeToWindow(entry.Window(), text, helpStringId);
+    entry.Notify(text, helpStringId);
 }
 
 // Settings the descriptor asks for are raised, never lowered.
@@ -104,7 +104,7 @@ bool CheckLibraryVersion(const CDownloadEntry& entry)
 bool RunPostDownload(CDownloadEntry& entry)
 {
     HWND window = entry.Window();
-    ::SendMessageW(window, UM_ENTRY_UPDATE, 0, reinterpret_cast<LPARAM>(&entry));
+    ::SendMessageW(window, UM_ENTRY_UPDATE, 0, entry.Id());
     if (::IsIconic(window)) {
         ::ShowWindowAsync(window, SW_RESTORE);
         ::RedrawWindow(window, nullptr, nullptr, RDW_INVALIDATE | RDW_ALLCHILDREN);
@@ -118,7 +118,7 @@ bool RunPostDownload(CDownloadEntry& entry)
         // import it meanwhile or find it after a crash.
         ::SetFileAttributesW(path.c_str(), FILE_ATTRIBUTE_NORMAL);
         ::DeleteFileW(path.c_str());
-        SendNoticeToWindow(window, LoadResString(IDS_CORRUPT_TITLE));
+        entry.Notify(LoadResString(IDS_CORRUPT_TITLE));
         return false;
     }
     if (IsEnhancedType(entry.TitleType()))

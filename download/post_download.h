@@ -2,8 +2,6 @@
 // What happens to a title once its file is complete: it must open as an
 // audio title, then it goes into the customer's players in the order the
 // store's page and the settings ask for, and each import is reported.
-#include "win/scoped_handle.h"
-
 class CDownloadEntry;
 
 // On the post-download worker (a COM apartment). False when the file was
@@ -19,9 +17,3 @@ bool CheckLibraryVersion(const CDownloadEntry& entry);
 // The Play link: in iTunes when the customer imports there, else in
 // Windows Media Player.
 void PlayDownloadedTitle(const CDownloadEntry& entry);
-
-// Asks the post-download worker to look on this computer for the picture of
-// the entry's row (its row is made, so the size is known). The worker that
-// runs takes the look when it is done; with none running, worker (the
-// window's one post-download worker) is started for the look alone.
-void QueueCoverLook(const CDownloadEntry& entry, CHandle& worker);

@@ -1,10 +1,11 @@
 #pragma once
-// Messages of the download window. The second parameter carries the entry
-// (or a heap text that the window frees); see each.
+// Messages of the download window. The second parameter names the entry by
+// its id (CDownloadEntry::Id), never by a pointer: any process on the desktop
+// can post these.
 #include <windows.h>
 
 enum : UINT {
-    UM_IMPORT_DESCRIPTOR = WM_USER + 0x233, // posted: wParam start-now, lParam heap path
+    UM_IMPORT_DESCRIPTOR = WM_USER + 0x233, // posted: a wake-up, the paths wait in the engine's inbox
     UM_ENTRY_UPDATE = WM_USER + 0x234,      // sent by entries: redraw the row
     UM_TRANSFER_DONE = WM_USER + 0x235,     // posted by a transfer: it succeeded
     UM_CANCEL_DOWNLOAD = WM_USER + 0x236,
@@ -16,11 +17,11 @@ enum : UINT {
     UM_FIND_FILE = WM_USER + 0x23C,
     UM_ERROR_HELP = WM_USER + 0x23D,
     UM_RETRY_DOWNLOAD = WM_USER + 0x23E,
-    UM_SHOW_NOTICE = WM_USER + 0x23F, // sent: lParam heap text, wParam 0 or a help string id
+    UM_SHOW_NOTICE = WM_USER + 0x23F, // posted: a wake-up, the texts wait in the engine's inbox
 };
 
-// Posted by the post-download worker when it has finished an entry: the
-// window closes the worker's handle and starts what waits.
+// Posted by the post-download worker when it has finished a title: the
+// window completes the titles the worker reports finished.
 constexpr UINT UM_POST_DOWNLOAD_FINISHED = WM_USER + 0x240;
 // The class the download window registers (a copy of the system dialog
 // class) and other processes find it by.

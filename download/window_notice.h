@@ -1,8 +1,10 @@
 #pragma once
-// A notice for the user from a worker thread: the download window shows it
-// (with a Help button when helpStringId names a help page) and the worker
-// waits until the user has read it.
-#include <windows.h>
-#include <string>
+// A notice for the user from any thread: it waits in the engine's inbox and
+// the download window, woken by a message without a pointer, shows it from
+// its own loop (with a Help button when helpStringId names a help page).
+// The caller goes on at once.
+#include "download/engine_inbox.h"
 
-void SendNoticeToWindow(HWND window, const std::wstring& text, UINT helpStringId = 0);
+#include <windows.h>
+
+void PostNotice(HWND window, CEngineInbox& inbox, CNotice notice);

@@ -420,8 +420,7 @@ bool CDownloadRow::ProcessMessage(HWND, UINT message, POINT point, const RECT& r
         // Posted, not sent: the engine may remove this row, and with it this
         // object, while handling the message.
         if (clicked)
-            ::PostMessageW(m_entry.Window(), InfoOf(m_links[link]).message, 0,
-                           reinterpret_cast<LPARAM>(&m_entry));
+            ::PostMessageW(m_entry.Window(), InfoOf(m_links[link]).message, 0, m_entry.Id());
         return link >= 0;
     }
     case WM_MOUSELEAVE:

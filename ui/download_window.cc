@@ -7,6 +7,7 @@
 #include "download/download_entry.h"
 #include "download/window_messages.h"
 #include "win/resources.h"
+#include "win/scope_exit.h"
 #include "win/text.h"
 
 #include <shellapi.h>
@@ -23,7 +24,7 @@ bool RegisterDownloadWindowClass()
     return ::RegisterClassExW(&dialogClass) != 0 || ::GetLastError() == ERROR_CLASS_ALREADY_EXISTS;
 }
 
-CQDHelperDirectDlg::CQDHelperDirectDlg(std::wstring commandLineFile, HANDLE startupMutex)
+CQDHelperDirectDlg::CQDHelperDirectDlg(std::wstring commandLineFile, CHeldMutex* startupMutex)
     : m_commandLineFile(std::move(commandLineFile)), m_startupMutex(startupMutex)
 {
 }
@@ -57,15 +58,23 @@ BOOL CQDHelperDirectDlg::OnInitDialog()
     ::SendMessageW(Handle(), WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(m_smallIcon.Get()));
     ::SetWindowLongPtrW(Handle(), GWL_EXSTYLE, ::GetWindowLongPtrW(Handle(), GWL_EXSTYLE) | WS_EX_TOPMOST);
 
+    // A second process waits for this one until its list is loaded, and
+    // the list draws again, whatever way the loading ends.
+    CScopeExit releaseStartup([this] {
+        if (m_startupMutex)
+            m_startupMutex->Release();
+    });
     m_engine = std::make_unique<CDownloadEngine>(Handle(), *this);
     ::DragAcceptFiles(Handle(), TRUE);
-    ::SendMessageW(List(), WM_SETREDRAW, FALSE, 0);
-    m_engine->Open(m_commandLineFile);
-    ::SendMessageW(List(), WM_SETREDRAW, TRUE, 0);
-    ::InvalidateRect(List(), nullptr, TRUE);
+    {
+        ::SendMessageW(List(), WM_SETREDRAW, FALSE, 0);
+        CScopeExit redraw([this] {
+            ::SendMessageW(List(), WM_SETREDRAW, TRUE, 0);
+            ::InvalidateRect(List(), nullptr, TRUE);
+        });
+        m_engine->Open(m_commandLineFile);
+    }
     ::SetTimer(Handle(), kRefreshTimerId, 1000, nullptr);
-    if (m_startupMutex)
-        ::ReleaseMutex(m_startupMutex);
     return TRUE;
 }
 
@@ -172,7 +181,7 @@ void CQDHelperDirectDlg::ClearAllCompleted()
         CDownloadEntry& entry = m_rows[index]->Entry();
         CDownloadEntry::CFlags flags = entry.Flags();
         if (flags.downloaded || flags.error)
-            ::SendMessageW(Handle(), UM_CLEAR_DOWNLOAD, 0, reinterpret_cast<LPARAM>(&entry));
+            ::SendMessageW(Handle(), UM_CLEAR_DOWNLOAD, 0, entry.Id());
     }
 }
 
@@ -185,9 +194,9 @@ void CQDHelperDirectDlg::InsertRow(int index, CDownloadEntry& entry)
         m_rows.erase(m_rows.begin() + index);
         return;
     }
-    // The entry itself, so that other processes (and tests) can name a row's
+    // The entry's id, so that other processes (and tests) can name a row's
     // entry in the engine's messages.
-    ::SendMessageW(List(), LB_SETITEMDATA, at, reinterpret_cast<LPARAM>(&entry));
+    ::SendMessageW(List(), LB_SETITEMDATA, at, entry.Id());
 }
 
 void CQDHelperDirectDlg::RemoveRow(int index, CDownloadEntry&)

@@ -9,6 +9,7 @@
 #include "ui/qdm_tooltip.h"
 #include "ui/row_resources.h"
 #include "win/dialog.h"
+#include "win/held_mutex.h"
 
 #include <memory>
 #include <string>
@@ -25,7 +26,7 @@ class CQDHelperDirectDlg : public CDialog, public IDownloadListView, private IQD
 public:
     // startupMutex (may be null) is released once the window has loaded its
     // command-line file, so that a second process waiting for it finds it.
-    CQDHelperDirectDlg(std::wstring commandLineFile, HANDLE startupMutex);
+    CQDHelperDirectDlg(std::wstring commandLineFile, CHeldMutex* startupMutex);
     ~CQDHelperDirectDlg() override;
 
     CDownloadEngine* Engine() const { return m_engine.get(); }
@@ -62,7 +63,7 @@ private:
     void ClearAllCompleted();
 
     std::wstring m_commandLineFile;
-    HANDLE m_startupMutex;
+    CHeldMutex* m_startupMutex;
     CRowResources m_resources;
     CQDMToolTipCtrl m_listTips;
     CQDMToolTipCtrl m_buttonTips;

@@ -15,6 +15,9 @@ RowLinks LinksFor(const RowState& state)
         return {L::kNone, L::kResume, L::kCancel};
     if (state.waiting)
         return {L::kNone, L::kNone, L::kCancel};
+    // The title is complete and its imports run: nothing left to stop.
+    if (state.processing)
+        return {L::kNone, L::kNone, L::kNone};
     return {L::kNone, L::kPause, L::kCancel};
 }
 

@@ -1,7 +1,9 @@
 #pragma once
-// Waiting on a thread's window thread for an object that another thread may
-// signal only after a synchronous SendMessage to this thread: messages keep
-// being dispatched until the object is signalled.
+// Waiting on a window's thread for a worker that may, before it ends, make
+// a synchronous SendMessage to that thread.
 #include <windows.h>
 
-void WaitDispatchingMessages(HANDLE object);
+// Handles only the messages that other threads and processes send (never
+// the posted ones: no click, timer or queued request runs inside the wait)
+// until the object is signalled.
+void WaitHandlingSentMessages(HANDLE object);

@@ -48,7 +48,7 @@ TEST_F(EngineTest, ARecordWithAnUnsafeUrlValueIsRefusedAndTheOthersOfItsDescript
                                      L" is not safe in a file name, registry key or URL\n";
         const size_t refusedBefore = CountOf(env.LogText(), refusal);
 
-        ASSERT_TRUE(Engine().ImportDescriptor(path, false, false, -1)) << piece;
+        ASSERT_TRUE(Engine().ImportDescriptor(path, false, false)) << piece;
         EXPECT_EQ(refusedBefore + 1, CountOf(env.LogText(), refusal)) << piece;
         EXPECT_EQ(nullptr, Find(id + "B")) << piece;
         for (const char* kept : {"A", "C"}) {

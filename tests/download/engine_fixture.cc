@@ -91,7 +91,7 @@ bool EngineTest::PumpUntil(const std::function<bool()>& condition, DWORD timeout
 
 void EngineTest::Send(UINT message, CDownloadEntry* entry, WPARAM wParam)
 {
-    ::SendMessageW(window->Handle(), message, wParam, reinterpret_cast<LPARAM>(entry));
+    ::SendMessageW(window->Handle(), message, wParam, entry ? entry->Id() : 0);
 }
 
 std::vector<std::string> EngineTest::Requests(const std::string& productId)

@@ -13,18 +13,23 @@
 #include <memory>
 
 // The download window with its questions and notices answered by the test:
-// yes to every question, notices kept instead of shown.
+// yes to every question, notices kept instead of shown. onQuestion, when
+// set, runs while the question is "open", as the user's other clicks and
+// the workers' messages would be handled by a real message box.
 class CScriptedDownloadWindow : public CQDHelperDirectDlg {
 public:
     CScriptedDownloadWindow() : CQDHelperDirectDlg(L"", nullptr) {}
     bool AskYesNo(UINT stringId) override
     {
         questions.push_back(stringId);
+        if (onQuestion)
+            onQuestion();
         return true;
     }
     void ShowNotice(const std::wstring& text, UINT) override { notices.push_back(text); }
     std::vector<UINT> questions;
     std::vector<std::wstring> notices;
+    std::function<void()> onQuestion;
 };
 
 // States of an entry that may not be there yet (null).

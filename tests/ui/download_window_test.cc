@@ -89,7 +89,7 @@ protected:
                            "/cgi-bin/qw_assemble_title.pl&codec=mp332\n";
         std::wstring path = descriptors / (productId + L".qdh");
         WriteFileBytes(path, text);
-        EXPECT_TRUE(Engine().ImportDescriptor(path, false, true, -1));
+        EXPECT_TRUE(Engine().ImportDescriptor(path, false, true));
         return Find(WideToUtf8(productId));
     }
 
@@ -247,7 +247,7 @@ TEST_F(DownloadWindowTest, EachLinkOfEachStateSendsItsMessageWithTheEntry)
             Click(tool->rect);
             ASSERT_EQ(1u, recorder.messages.size()) << c.state << " " << WideToUtf8(tip);
             EXPECT_EQ(message, recorder.messages[0].first) << c.state << " " << WideToUtf8(tip);
-            EXPECT_EQ(reinterpret_cast<LPARAM>(entry), recorder.messages[0].second);
+            EXPECT_EQ(entry->Id(), recorder.messages[0].second);
         }
     }
 

@@ -40,7 +40,7 @@ TEST(RowLayoutTest, EachStateHasItsLinksTopToBottom)
     } cases[] = {
         {"active", 0, {L::kNone, L::kPause, L::kCancel}},
         {"sending", 0, {L::kNone, L::kPause, L::kCancel}},
-        {"processing", 0, {L::kNone, L::kPause, L::kCancel}},
+        {"processing", 0, {L::kNone, L::kNone, L::kNone}},
         {"downloaded", 0, {L::kFind, L::kClear, L::kPlay}},
         {"waiting", 0, {L::kNone, L::kNone, L::kCancel}},
         {"failed", 0, {L::kHelp, L::kRetry, L::kClear}},
