@@ -3,12 +3,16 @@ where <ID> is the product id in capitals with "/" for "_". Every product
 has the same real JPEG cover unless told otherwise: `text` answers an HTML
 page with status 200 (a server that lies), `none` answers 404, `error`
 answers 404 with the JPEG as its body (an error page that claims to be a
-picture), `short` announces the whole JPEG and breaks off halfway."""
+picture), `short` announces the whole JPEG and breaks off halfway, `slow`
+answers the JPEG after SLOW_SECONDS (a content host that keeps the
+program's post-download work waiting)."""
+import time
 from pathlib import Path
 
 PREFIX = "/quorvawords/content/"
 IMAGE_NAMES = ("lg_image.jpg", "med_image.jpg", "full_image.jpg")
-KINDS = ("jpeg", "text", "none", "error", "short")
+KINDS = ("jpeg", "text", "none", "error", "short", "slow")
+SLOW_SECONDS = 4
 _COVER = (Path(__file__).parent / "images" / "cover.jpg").read_bytes()
 
 
@@ -33,4 +37,6 @@ def handle_cover(exchange):
         exchange.write(_COVER[:len(_COVER) // 2])
         exchange.handler.close_connection = True
     else:
+        if product.cover == "slow":
+            time.sleep(SLOW_SECONDS)
         exchange.answer(200, _COVER, "image/jpeg")

@@ -20,7 +20,7 @@ TEST_F(EngineTest, TwelveEntriesComeBackWithTheirOwnStates)
     OpenWindow();
     for (int i = 1; i <= 12; ++i) {
         std::wstring product = L"S" + std::to_wstring(i);
-        Engine().ImportDescriptor(Descriptor(product, 1000), false, true, -1);
+        Engine().ImportDescriptor(Descriptor(product, 1000), false, true);
     }
     ASSERT_EQ(12u, Engine().Entries().size());
     // Give every third entry an error, every fourth a cancel.
@@ -51,6 +51,13 @@ TEST_F(EngineTest, TwelveEntriesComeBackWithTheirOwnStates)
         EXPECT_EQ(true, flags.paused || flags.error || flags.cancelled) << number;
         EXPECT_EQ(L"status of " + Utf8ToWide(entry->ProductId()), entry->StatusText());
     }
+    // In their saved order, also past nine: the last imported on top.
+    std::vector<std::string> order, expected;
+    for (CDownloadEntry* entry : Engine().Entries())
+        order.push_back(entry->ProductId());
+    for (int i = 12; i >= 1; --i)
+        expected.push_back("S" + std::to_string(i));
+    EXPECT_EQ(expected, order);
 }
 
 TEST_F(EngineTest, ACompletedEntryComesBackWithItsTimeStatusAndActions)

@@ -50,6 +50,8 @@ qdm_use_store_sim(http_transfer_tests)
 qdm_add_test(download_engine_tests
   ${CMAKE_CURRENT_LIST_DIR}/engine_fixture.cc
   ${CMAKE_CURRENT_LIST_DIR}/download_engine_test.cc
+  ${CMAKE_CURRENT_LIST_DIR}/engine_lifetime_test.cc
+  ${CMAKE_CURRENT_LIST_DIR}/engine_restore_test.cc
   ${CMAKE_CURRENT_LIST_DIR}/download_persistence_test.cc
   ${CMAKE_CURRENT_LIST_DIR}/transfer_end_test.cc
   ${CMAKE_CURRENT_LIST_DIR}/descriptor_import_test.cc
