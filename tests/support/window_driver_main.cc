@@ -5,9 +5,13 @@
 //        qdm_window_driver.exe rows   (prints the number of rows)
 //        qdm_window_driver.exe answer <button id>   (answers a question box)
 //        qdm_window_driver.exe notice   (prints the text of a notice or question)
+//        qdm_window_driver.exe titles   (prints each row's title, top first)
+//        qdm_window_driver.exe watch <seconds>   (asks the window every 100 ms
+//            whether it answers; prints the slowest answer in ms, or "hung")
 #include "app/resource_ids.h"
 #include "download/window_messages.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cwchar>
 #include <windows.h>
@@ -40,8 +44,36 @@ int wmain(int argc, wchar_t** argv)
         std::printf("%ld\n", static_cast<long>(::SendMessageW(list, LB_GETCOUNT, 0, 0)));
         return 0;
     }
+    if (wcscmp(argv[1], L"titles") == 0) {
+        LRESULT count = ::SendMessageW(list, LB_GETCOUNT, 0, 0);
+        for (LRESULT row = 0; row < count; ++row) {
+            wchar_t title[1100] = L"";
+            if (::SendMessageW(list, LB_GETTEXTLEN, row, 0) < 1100)
+                ::SendMessageW(list, LB_GETTEXT, row, reinterpret_cast<LPARAM>(title));
+            char utf8[4400] = "";
+            ::WideCharToMultiByte(CP_UTF8, 0, title, -1, utf8, sizeof(utf8), nullptr, nullptr);
+            std::printf("%s\n", utf8);
+        }
+        return 0;
+    }
     if (argc < 3)
         return 2;
+    if (wcscmp(argv[1], L"watch") == 0) {
+        DWORD end = ::GetTickCount() + static_cast<DWORD>(_wtoi(argv[2])) * 1000;
+        DWORD slowest = 0;
+        while (static_cast<LONG>(end - ::GetTickCount()) > 0) {
+            DWORD start = ::GetTickCount();
+            DWORD_PTR answer = 0;
+            if (!::SendMessageTimeoutW(window, WM_NULL, 0, 0, SMTO_ABORTIFHUNG, 1000, &answer)) {
+                std::printf("hung\n");
+                return 1;
+            }
+            slowest = std::max(slowest, ::GetTickCount() - start);
+            ::Sleep(100);
+        }
+        std::printf("%lu\n", static_cast<unsigned long>(slowest));
+        return 0;
+    }
     struct Command {
         const wchar_t* name;
         UINT message;
