@@ -10,6 +10,7 @@
 #include "download/descriptor_parser.h"
 #include "download/download_entry.h"
 #include "download/post_download_queue.h"
+#include "download/window_notice.h"
 #include "win/resources.h"
 #include "win/shell_folders.h"
 #include "win/text.h"
@@ -108,9 +109,11 @@ bool CDownloadEngine::ImportDescriptor(const std::wstring& path, bool startNow, 
     std::vector<DescriptorRecord> titles = ReadDescriptorRecords(path, startNow, m_window);
     if (titles.empty()) {
         // Read, but no title in it: not ours to rename, replace or keep.
+        // Told from the window's loop: at start-up the window is not shown
+        // yet, and other processes wait for it to be.
         if (FileExists(path)) {
             LogPrint(L"\"%s\" is no download descriptor: no title in it\n", path.c_str());
-            m_view.ShowNotice(FormatPlatform(LoadResString(IDS_NOT_A_DESCRIPTOR).c_str(), path.c_str()), 0);
+            PostNotice(m_window, m_inbox, CNotice{FormatPlatform(LoadResString(IDS_NOT_A_DESCRIPTOR).c_str(), path.c_str())});
         }
         return false;
     }
