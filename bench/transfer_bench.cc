@@ -5,6 +5,7 @@
 // Usage: transfer_bench.exe <large-body-url> <small-body-url> [rounds]
 #include "bench/bench_support.h"
 #include "download/qdm_internet_request.h"
+#include "win/text.h"
 
 #include <windows.h>
 
@@ -25,11 +26,13 @@ struct CountingProgress : IQDM_DownloadProgress {
     }
 };
 
-bool OurTransfer(const std::wstring& url, const std::wstring& path, unsigned long long& bytes)
+bool OurTransfer(const std::wstring& url, const std::wstring& path, unsigned long long& bytes, std::string& why)
 {
     CHandle file = CreateOutput(path);
-    if (!file)
+    if (!file) {
+        why = "cannot create " + WideToUtf8(path) + " (" + LastErrorText(::GetLastError()) + ")";
         return false;
+    }
     CFileOutput output(file.Get(), path);
     CountingProgress progress;
     std::wstring contentType, errorText;
@@ -37,6 +40,8 @@ bool OurTransfer(const std::wstring& url, const std::wstring& path, unsigned lon
     int result = QDM_OpenURL(nullptr, url, output, contentType, &progress, 0, false, L"", lock.Get(),
                              &errorText, true);
     bytes = progress.last;
+    if (result != kTransferComplete)
+        why = "result " + std::to_string(result) + ": " + WideToUtf8(errorText);
     return result == kTransferComplete;
 }
 
@@ -53,8 +58,9 @@ int wmain(int argc, wchar_t** argv)
     std::wstring path = ScratchFile(L"qdm-transfer-bench.partial");
 
     unsigned long long smallBytes = 0;
-    if (!OurTransfer(argv[2], path, smallBytes)) {
-        std::fprintf(stderr, "transfer of the small body failed\n");
+    std::string why;
+    if (!OurTransfer(argv[2], path, smallBytes, why)) {
+        std::fprintf(stderr, "transfer bench: QDM_OpenURL of the small body failed: %s\n", why.c_str());
         return 1;
     }
     double peakAfterSmall = PeakWorkingSetMiB();
@@ -65,10 +71,11 @@ int wmain(int argc, wchar_t** argv)
     for (int round = 0; round < rounds; ++round) {
         for (int which = 0; which < 2; ++which) {
             CStopwatch stopwatch;
-            bool ok = which == 0 ? BareLoop(url, path, bytes) : OurTransfer(url, path, bytes);
+            bool ok = which == 0 ? BareLoop(url, path, bytes, why) : OurTransfer(url, path, bytes, why);
             double seconds = stopwatch.Seconds();
             if (!ok) {
-                std::fprintf(stderr, "transfer failed (%s)\n", which == 0 ? "bare loop" : "QDM_OpenURL");
+                std::fprintf(stderr, "transfer bench: %s failed: %s\n", which == 0 ? "the bare loop" : "QDM_OpenURL",
+                             why.c_str());
                 return 1;
             }
             (which == 0 ? bare : ours).push_back(bytes / 1048576.0 / seconds);

@@ -13,19 +13,13 @@ mkdir -p "$build/wine"
 build="$(cd "$build" && pwd)"
 
 # Windows need a display: start a private Xvfb when there is none.
-xvfb_pid=""
 cleanup() {
   (. "$root/scripts/wine-env.sh" "$build" && wineserver -k) >/dev/null 2>&1 || true
-  [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null
+  [ -n "${xvfb_pid:-}" ] && kill "$xvfb_pid" 2>/dev/null
   rm -f "$build/wine/display"
 }
 trap cleanup EXIT
-if [ -z "${DISPLAY:-}" ]; then
-  exec 3< <(Xvfb -displayfd 1 -screen 0 1024x768x24 -nolisten tcp 2>/dev/null & echo "pid $!"; wait)
-  read -r _ xvfb_pid <&3
-  read -r display_number <&3
-  export DISPLAY=":$display_number"
-fi
+. "$root/scripts/private-display.sh" || exit 1
 echo "$DISPLAY" > "$build/wine/display"
 
 bash "$root/scripts/wine-prefix.sh" "$build" || exit 1
