@@ -28,6 +28,8 @@ public:
     // follow without a redraw.
     void MoveTools(HWND list, const RECT& item);
     void RemoveTools(HWND list);
+    // Tooltips are registered when the row is first drawn.
+    bool HasTools() const { return m_tools != 0; }
 
     bool ProcessMessage(HWND list, UINT message, POINT point, const RECT& row) override;
 

@@ -218,12 +218,17 @@ void CQDHelperDirectDlg::RedrawRow(int index, CDownloadEntry&)
         ::InvalidateRect(List(), &row, FALSE);
 }
 
+// Runs for every row inserted or removed: only the rows that have been drawn
+// have tooltips to move, so that filling a long list stays linear.
 void CQDHelperDirectDlg::OnRowsMoved()
 {
+    HWND list = List();
     for (size_t index = 0; index < m_rows.size(); ++index) {
+        if (!m_rows[index]->HasTools())
+            continue;
         RECT item;
-        if (::SendMessageW(List(), LB_GETITEMRECT, index, reinterpret_cast<LPARAM>(&item)) != LB_ERR)
-            m_rows[index]->MoveTools(List(), item);
+        if (::SendMessageW(list, LB_GETITEMRECT, index, reinterpret_cast<LPARAM>(&item)) != LB_ERR)
+            m_rows[index]->MoveTools(list, item);
     }
 }
 
