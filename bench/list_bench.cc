@@ -136,6 +136,10 @@ CListRun RunList(int entries)
 
     std::vector<double> saves;
     for (int save = 0; save < kSavesPerRound; ++save) {
+        // One entry's state changes, as a pause or a failure changes it.
+        const std::vector<CDownloadEntry*>& listed = engine.Entries();
+        if (!listed.empty())
+            listed[static_cast<size_t>(save) % listed.size()]->RestoreStatusText(L"Changed " + std::to_wstring(save));
         CStopwatch saving;
         engine.SaveList();
         saves.push_back(saving.Seconds());
@@ -240,7 +244,7 @@ int wmain(int argc, wchar_t** argv)
     PrintSpread("per entry beyond the empty list's start-up, " + l + " (ms):", Scaled(beyondEmptyPerEntry[1], 1e3),
                 "%.3f");
     PrintSpread("ratio of those " + l + " / " + s + ":", beyondEmptyRatio, "%.2f", "  (goal: median at most 2)");
-    std::printf(" one state change saved (the engine saves the whole list: SaveList)\n");
+    std::printf(" one state change saved (SaveList after one entry's status changed)\n");
     PrintSpread(s + " entries (ms):", Scaled(save[1], 1e3), "%.2f");
     PrintSpread(l + " entries (ms):", Scaled(save[2], 1e3), "%.2f");
     PrintSpread("per entry, " + s + " (ms):", Scaled(savePerEntry[0], 1e3), "%.4f");

@@ -10,6 +10,7 @@
 // in progress further up the stack (a Yes/No box, a wait for a worker):
 // such a removal, and any import, waits until that operation has ended.
 #include "download/descriptor_record.h"
+#include "download/download_persistence.h"
 #include "download/download_list_view.h"
 #include "download/engine_inbox.h"
 #include "win/scoped_handle.h"
@@ -20,7 +21,6 @@
 
 class CDownloadEntry;
 class CPostDownloadQueue;
-struct CSavedDownload;
 
 class CDownloadEngine {
 public:
@@ -125,6 +125,7 @@ private:
     bool m_restoring = false;
     // Saved sub-keys that could not be restored now: kept for a later start.
     std::vector<std::wstring> m_keptKeys;
+    CDownloadListStore m_listStore;
     std::wstring m_caption;
     std::wstring m_userAlias;
 };

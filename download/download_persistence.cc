@@ -35,27 +35,58 @@ std::wstring EntryKeyName(int index, const DescriptorRecord& record)
            Utf8ToWide(FieldText(record.codec)) + L"_" + Utf8ToWide(FieldText(record.userId));
 }
 
-bool SaveEntry(HKEY downloads, int index, const CDownloadEntry& entry)
+bool CSavedValues::operator==(const CSavedValues& other) const
 {
-    CRegKey key;
-    if (key.Create(downloads, EntryKeyName(index, entry.Record()), KEY_READ | KEY_WRITE) != ERROR_SUCCESS)
-        return false;
+    return descriptorPath == other.descriptorPath && status == other.status && finalPath == other.finalPath &&
+           totalBytes == other.totalBytes && bytesDownloaded == other.bytesDownloaded &&
+           startDownloadSize == other.startDownloadSize && percentCompleted == other.percentCompleted &&
+           cancelled == other.cancelled && paused == other.paused && downloaded == other.downloaded &&
+           error == other.error && downloadTime == other.downloadTime;
+}
+
+namespace {
+
+CSavedValues ValuesOf(const CDownloadEntry& entry)
+{
+    CSavedValues values;
     CDownloadEntry::CProgress progress = entry.Progress();
     CDownloadEntry::CFlags flags = entry.Flags();
-    key.WriteString(L"QDH File", entry.DescriptorPath());
-    key.WriteDword(L"Total Bytes", progress.totalBytes);
-    key.WriteDword(L"Bytes Downloaded", progress.bytesDownloaded);
-    key.WriteDword(L"Start Download Size", progress.startDownloadSize);
-    key.WriteDword(L"Percent Completed", progress.percentCompleted);
-    key.WriteString(L"Status", entry.StatusText());
-    key.WriteString(L"File", entry.FinalPath());
-    key.WriteDword(L"Cancel", flags.cancelled ? 1 : 0);
-    key.WriteDword(L"Paused", flags.paused ? 1 : 0);
-    key.WriteDword(L"Downloaded", flags.downloaded ? 1 : 0);
-    key.WriteDword(L"Error", flags.error ? 1 : 0);
-    key.WriteDword(L"Download Time", static_cast<DWORD>(entry.DownloadTime()));
+    values.descriptorPath = entry.DescriptorPath();
+    values.totalBytes = progress.totalBytes;
+    values.bytesDownloaded = progress.bytesDownloaded;
+    values.startDownloadSize = progress.startDownloadSize;
+    values.percentCompleted = progress.percentCompleted;
+    values.status = entry.StatusText();
+    values.finalPath = entry.FinalPath();
+    values.cancelled = flags.cancelled;
+    values.paused = flags.paused;
+    values.downloaded = flags.downloaded;
+    values.error = flags.error;
+    values.downloadTime = static_cast<DWORD>(entry.DownloadTime());
+    return values;
+}
+
+bool WriteEntry(HKEY downloads, const std::wstring& name, const CSavedValues& values)
+{
+    CRegKey key;
+    if (key.Create(downloads, name, KEY_READ | KEY_WRITE) != ERROR_SUCCESS)
+        return false;
+    key.WriteString(L"QDH File", values.descriptorPath);
+    key.WriteDword(L"Total Bytes", values.totalBytes);
+    key.WriteDword(L"Bytes Downloaded", values.bytesDownloaded);
+    key.WriteDword(L"Start Download Size", values.startDownloadSize);
+    key.WriteDword(L"Percent Completed", values.percentCompleted);
+    key.WriteString(L"Status", values.status);
+    key.WriteString(L"File", values.finalPath);
+    key.WriteDword(L"Cancel", values.cancelled ? 1 : 0);
+    key.WriteDword(L"Paused", values.paused ? 1 : 0);
+    key.WriteDword(L"Downloaded", values.downloaded ? 1 : 0);
+    key.WriteDword(L"Error", values.error ? 1 : 0);
+    key.WriteDword(L"Download Time", values.downloadTime);
     return true;
 }
+
+} // namespace
 
 std::wstring TitleOfKeyName(const std::wstring& keyName)
 {
@@ -101,31 +132,49 @@ bool LoadEntry(HKEY downloads, const std::wstring& keyName, CDownloadEntry& entr
     return true;
 }
 
-bool SaveDownloadList(const std::vector<CDownloadEntry*>& entries, std::vector<std::wstring>& kept)
+bool CDownloadListStore::Save(const std::vector<CDownloadEntry*>& entries, std::vector<std::wstring>& kept)
 {
     CRegKey downloads;
     if (downloads.Create(HKEY_CURRENT_USER, DownloadsKeyPath(), KEY_READ | KEY_WRITE) != ERROR_SUCCESS)
         return false;
-    std::set<std::wstring> written;
+    std::map<std::wstring, CSavedValues> wanted;
     std::set<std::wstring> titles;
     int index = 1;
     for (auto entry = entries.rbegin(); entry != entries.rend(); ++entry, ++index) {
         std::wstring name = EntryKeyName(index, (*entry)->Record());
-        if (SaveEntry(downloads.Get(), index, **entry))
-            written.insert(name);
         titles.insert(TitleOfKeyName(name));
+        wanted.emplace(std::move(name), ValuesOf(**entry));
+    }
+    // New and changed sub-keys first, so that the list stays readable.
+    std::map<std::wstring, CSavedValues> written;
+    for (const auto& [name, values] : wanted) {
+        auto before = m_written.find(name);
+        bool same = m_wholeListWritten && before != m_written.end() && before->second == values;
+        if (same || WriteEntry(downloads.Get(), name, values))
+            written.emplace(name, values);
     }
     // A kept sub-key stays until its title is in the list again.
     kept.erase(std::remove_if(kept.begin(), kept.end(),
                               [&](const std::wstring& name) { return titles.count(TitleOfKeyName(name)) != 0; }),
                kept.end());
-    written.insert(kept.begin(), kept.end());
-    std::vector<std::wstring> existing;
-    downloads.EnumSubKeyNames(existing);
-    for (const std::wstring& name : existing) {
-        if (written.count(name) == 0)
-            CRegKey::DeleteTree(downloads.Get(), name);
+    auto stale = [&](const std::wstring& name) {
+        return written.count(name) == 0 && std::find(kept.begin(), kept.end(), name) == kept.end();
+    };
+    if (m_wholeListWritten) {
+        for (const auto& [name, values] : m_written) {
+            if (wanted.count(name) == 0 && stale(name))
+                CRegKey::DeleteTree(downloads.Get(), name);
+        }
+    } else {
+        std::vector<std::wstring> existing;
+        downloads.EnumSubKeyNames(existing);
+        for (const std::wstring& name : existing) {
+            if (stale(name))
+                CRegKey::DeleteTree(downloads.Get(), name);
+        }
+        m_wholeListWritten = true;
     }
+    m_written.swap(written);
     return true;
 }
 

@@ -29,7 +29,7 @@ void CDownloadEngine::SaveList()
 {
     if (m_restoring)
         return;
-    if (!SaveDownloadList(m_entries, m_keptKeys))
+    if (!m_listStore.Save(m_entries, m_keptKeys))
         LogPrint(L"Failed to save the download list\n");
 }
 

@@ -7,6 +7,7 @@
 #include "win/shell_folders.h"
 #include "win/text.h"
 
+#include <algorithm>
 #include <ctime>
 
 namespace {
@@ -146,6 +147,43 @@ TEST_F(EngineTest, TheListIsSavedWhenItChanges)
     DWORD downloaded = 0;
     key.ReadDword(L"Downloaded", downloaded);
     EXPECT_EQ(1u, downloaded);
+}
+
+// A state change rewrites its entry's sub-key alone; a removal renumbers
+// only the rows above it, so the bottom row stays 1 and the top the highest.
+TEST_F(EngineTest, ASaveWritesOnlyTheSubKeysThatChanged)
+{
+    OpenWindow();
+    for (const wchar_t* product : {L"W1", L"W2", L"W3"})
+        Engine().ImportDescriptor(Descriptor(product, 6000), false, true);
+    const std::wstring key = std::wstring(kDownloadsKey) + L"\\";
+    const std::wstring user = L"_mp332_reader@example.com";
+    for (const wchar_t* name : {L"1_W1", L"3_W3"}) {
+        CRegKey untouched;
+        ASSERT_EQ(ERROR_SUCCESS, untouched.Open(HKEY_CURRENT_USER, key + name + user, KEY_ALL_ACCESS));
+        ASSERT_EQ(ERROR_SUCCESS, untouched.DeleteValue(L"Status"));
+    }
+    Find("W2")->RestoreStatusText(L"changed");
+    Engine().SaveList();
+
+    CRegKey changed;
+    ASSERT_EQ(ERROR_SUCCESS, changed.Open(HKEY_CURRENT_USER, key + L"2_W2" + user, KEY_READ));
+    std::wstring status;
+    changed.ReadString(L"Status", status);
+    EXPECT_EQ(L"changed", status);
+    for (const wchar_t* name : {L"1_W1", L"3_W3"}) {
+        CRegKey untouched;
+        ASSERT_EQ(ERROR_SUCCESS, untouched.Open(HKEY_CURRENT_USER, key + name + user, KEY_READ));
+        EXPECT_NE(ERROR_SUCCESS, untouched.ReadString(L"Status", status)) << WideToUtf8(name);
+    }
+
+    Send(UM_CLEAR_DOWNLOAD, Find("W1"));
+    std::vector<std::wstring> names;
+    CRegKey downloads;
+    ASSERT_EQ(ERROR_SUCCESS, downloads.Open(HKEY_CURRENT_USER, kDownloadsKey, KEY_READ));
+    downloads.EnumSubKeyNames(names);
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ((std::vector<std::wstring>{L"1_W2" + user, L"2_W3" + user}), names);
 }
 
 } // namespace
