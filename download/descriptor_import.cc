@@ -53,8 +53,8 @@ std::wstring NameDescriptorAfterTitle(const std::wstring& path, const Descriptor
                          Utf8ToWide(FieldText(record.userId)) + L".qdh";
     if (IsSamePath(named, path))
         return path;
-    size_t slash = path.find_last_of(L"\\/");
-    bool ours = slash != std::wstring::npos && IsSamePath(path.substr(0, slash + 1), folder);
+    std::wstring pathFolder = FolderOfPath(path);
+    bool ours = !pathFolder.empty() && IsSamePath(pathFolder, folder);
     bool done = false;
     if (ours && lastTitle)
         done = ::MoveFileExW(path.c_str(), named.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_COPY_ALLOWED) != FALSE;

@@ -17,16 +17,6 @@
 #include "win/shell_folders.h"
 #include "win/text.h"
 
-namespace {
-
-std::wstring FolderOf(const std::wstring& path)
-{
-    size_t slash = path.find_last_of(L'\\');
-    return slash == std::wstring::npos ? std::wstring() : path.substr(0, slash + 1);
-}
-
-} // namespace
-
 void CDownloadEngine::RestoreSaved(const CSavedDownload& saved)
 {
     const DescriptorRecord* record = nullptr;
@@ -37,7 +27,7 @@ void CDownloadEngine::RestoreSaved(const CSavedDownload& saved)
             break;
         }
     }
-    std::wstring folder = FolderOf(saved.finalPath);
+    std::wstring folder = FolderOfPath(saved.finalPath);
     if (folder.empty())
         folder = GetDownloadFolder(kAskNever, m_window);
     CRegKey downloads;

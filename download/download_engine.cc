@@ -124,10 +124,13 @@ void CDownloadEngine::StartNext()
     COperation operation(*this);
     int running = RunningCount();
     int limit = static_cast<int>(MaxDownloads());
-    // A snapshot: starting a transfer waits for its old worker.
+    // The waiting ones, top first, as ids: starting a transfer waits for its
+    // old worker. Runs every second, so the list is walked once.
     std::vector<LPARAM> ids;
-    for (CDownloadEntry* entry : m_entries)
-        ids.push_back(entry->Id());
+    for (CDownloadEntry* entry : m_entries) {
+        if (entry->Flags().waiting)
+            ids.push_back(entry->Id());
+    }
     for (size_t i = 0; running < limit && i < ids.size(); ++i) {
         CDownloadEntry* entry = Find(ids[i]);
         if (entry && !entry->IsRunning() && entry->Flags().waiting && entry->StartTransfer(m_lock.Get()))

@@ -341,9 +341,8 @@ void CDownloadEntry::NumberFileNames(int number)
 void CDownloadEntry::RestoreFinalPath(const std::wstring& finalPath)
 {
     m_finalPath = finalPath;
-    size_t slash = finalPath.find_last_of(L'\\');
-    std::wstring name = slash == std::wstring::npos ? finalPath : finalPath.substr(slash + 1);
-    m_downloadFolder = slash == std::wstring::npos ? std::wstring() : finalPath.substr(0, slash + 1);
+    m_downloadFolder = FolderOfPath(finalPath);
+    std::wstring name = finalPath.substr(m_downloadFolder.size());
     size_t dot = name.find_last_of(L'.');
     m_baseName = dot == std::wstring::npos ? name : name.substr(0, dot);
     m_partialPath = m_downloadFolder + m_baseName + L".partial";

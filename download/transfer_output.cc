@@ -1,5 +1,7 @@
 #include "download/transfer_output.h"
 
+#include "win/shell_folders.h"
+
 bool CFileOutput::Write(const char* data, uint32_t size)
 {
     DWORD written = 0;
@@ -14,8 +16,7 @@ bool CFileOutput::Restart()
 
 std::wstring CFileOutput::Folder() const
 {
-    size_t slash = m_path.find_last_of(L"\\/");
-    return slash == std::wstring::npos ? std::wstring() : m_path.substr(0, slash + 1);
+    return FolderOfPath(m_path);
 }
 
 bool CMemoryOutput::Write(const char* data, uint32_t size)

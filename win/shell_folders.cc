@@ -18,11 +18,13 @@ std::wstring ModuleFilePath(HMODULE module)
 
 std::wstring ModuleFolder(HMODULE module)
 {
-    std::wstring path = ModuleFilePath(module);
+    return FolderOfPath(ModuleFilePath(module));
+}
+
+std::wstring FolderOfPath(const std::wstring& path)
+{
     size_t slash = path.find_last_of(L"\\/");
-    if (slash == std::wstring::npos)
-        return std::wstring();
-    return path.substr(0, slash + 1);
+    return slash == std::wstring::npos ? std::wstring() : path.substr(0, slash + 1);
 }
 
 HMODULE CurrentModule()

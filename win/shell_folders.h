@@ -7,6 +7,9 @@
 std::wstring ModuleFilePath(HMODULE module = nullptr);
 // Drive and directory of a module's file, with a trailing backslash.
 std::wstring ModuleFolder(HMODULE module = nullptr);
+// The folder part of a file's path, with its trailing separator; empty when
+// the path names no folder.
+std::wstring FolderOfPath(const std::wstring& path);
 // The module whose code contains this function: the DLL when called from one.
 HMODULE CurrentModule();
 
